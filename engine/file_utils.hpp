@@ -1,0 +1,31 @@
+// Resource lookup: a list of folders searched in order for a relative resource name.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+public:
+    static FileUtils& get();
+
+    void addSearchPath(const std::string& dir, bool front = false);
+    void clearSearchPaths();
+    const std::vector<std::string>& searchPaths() const { return mPaths; }
+
+    // The full path of a resource ("res/font.fnt"); absolute paths pass through if they exist.
+    // Empty when no search folder has it.
+    std::string fullPathFor(const std::string& name) const;
+    std::optional<std::string> readText(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
+
+    // Replaces one resource name by another file (a test story in place of the shipped one).
+    void setOverride(const std::string& name, const std::string& path);
+
+private:
+    std::vector<std::string> mPaths;
+    std::vector<std::pair<std::string, std::string>> mOverrides;
+};
+
+}  // namespace eng

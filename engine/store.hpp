@@ -1,0 +1,40 @@
+// The persistent key/value store: booleans, integers, floats and texts, each read with a default.
+// Values live in memory and are written through to a SQLite file on flush; a flush is one atomic
+// transaction of everything written since the previous flush.
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // Opens (or creates) the database at path. On failure returns null and sets *error.
+    static std::unique_ptr<Store> open(const std::string& path, std::string* error = nullptr);
+
+    virtual bool getBool(const std::string& key, bool def = false) const = 0;
+    virtual int getInt(const std::string& key, int def = 0) const = 0;
+    virtual float getFloat(const std::string& key, float def = 0) const = 0;
+    virtual std::string getString(const std::string& key, const std::string& def = "") const = 0;
+    virtual bool has(const std::string& key) const = 0;
+
+    virtual void setBool(const std::string& key, bool v) = 0;
+    virtual void setInt(const std::string& key, int v) = 0;
+    virtual void setFloat(const std::string& key, float v) = 0;
+    virtual void setString(const std::string& key, const std::string& v) = 0;
+    virtual void erase(const std::string& key) = 0;
+
+    // Writes every change since the last flush in one transaction. False (and the changes kept
+    // pending for the next flush) when the write failed; lastError() says why.
+    virtual bool flush() = 0;
+    virtual std::string lastError() const = 0;
+
+    // Every key with its value as text, sorted by key (booleans as true/false).
+    virtual std::vector<std::pair<std::string, std::string>> dump() const = 0;
+};
+
+}  // namespace eng
