@@ -1,0 +1,128 @@
+#include "engine/renderer.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/texture.hpp"
+
+namespace eng {
+
+Renderer::Renderer(SDL_Renderer* r, Size designSize) : mRenderer(r), mDesign(designSize) {
+    SDL_RenderSetLogicalSize(mRenderer, int(designSize.width), int(designSize.height));
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::begin(Color3B clear) {
+    mClips.clear();
+    SDL_RenderSetClipRect(mRenderer, nullptr);
+    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(mRenderer);
+    // Letterbox bars stay black; the design area gets the scene's clear colour.
+    SDL_SetRenderDrawColor(mRenderer, clear.r, clear.g, clear.b, 255);
+    SDL_FRect all{0, 0, mDesign.width, mDesign.height};
+    SDL_RenderFillRectF(mRenderer, &all);
+}
+
+namespace {
+SDL_Vertex vertex(Vec2 p, Color4B c, float u = 0, float v = 0) {
+    return SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {u, v}};
+}
+}  // namespace
+
+void Renderer::drawTexture(const Texture& t, const Rect& src, Size size, const Affine& world, Color4B tint) {
+    if (tint.a == 0) return;
+    float u0 = src.minX() / t.width(), u1 = src.maxX() / t.width();
+    float v0 = src.minY() / t.height(), v1 = src.maxY() / t.height();
+    // Picture rows run top-down; node space runs bottom-up.
+    SDL_Vertex v[4] = {
+        vertex(toScreen(world.apply({0, size.height})), tint, u0, v0),
+        vertex(toScreen(world.apply({size.width, size.height})), tint, u1, v0),
+        vertex(toScreen(world.apply({size.width, 0})), tint, u1, v1),
+        vertex(toScreen(world.apply({0, 0})), tint, u0, v1),
+    };
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(mRenderer, t.sdl(), v, 4, idx, 6);
+}
+
+void Renderer::fillRect(Size size, const Affine& world, Color4B color) {
+    fillPolygon({{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}}, world, color);
+}
+
+void Renderer::fillPolygon(const std::vector<Vec2>& points, const Affine& world, Color4B color) {
+    if (points.size() < 3 || color.a == 0) return;
+    std::vector<SDL_Vertex> v;
+    v.reserve(points.size());
+    for (auto& p : points) v.push_back(vertex(toScreen(world.apply(p)), color));
+    std::vector<int> idx;
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+        idx.push_back(0);
+        idx.push_back(int(i));
+        idx.push_back(int(i + 1));
+    }
+    SDL_RenderGeometry(mRenderer, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+}
+
+void Renderer::drawPolyline(const std::vector<Vec2>& points, bool closed, const Affine& world, Color4B color) {
+    if (points.size() < 2 || color.a == 0) return;
+    std::vector<SDL_FPoint> pts;
+    for (auto& p : points) {
+        Vec2 s = toScreen(world.apply(p));
+        pts.push_back({s.x, s.y});
+    }
+    if (closed) pts.push_back(pts.front());
+    SDL_SetRenderDrawColor(mRenderer, color.r, color.g, color.b, color.a);
+    SDL_RenderDrawLinesF(mRenderer, pts.data(), int(pts.size()));
+}
+
+void Renderer::pushClip(const Affine& world, Size size) {
+    Vec2 a = toScreen(world.apply({0, 0})), b = toScreen(world.apply({size.width, size.height}));
+    Rect r(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    if (!mClips.empty()) {
+        const Rect& o = mClips.back();
+        float x0 = std::max(r.minX(), o.minX()), y0 = std::max(r.minY(), o.minY());
+        float x1 = std::min(r.maxX(), o.maxX()), y1 = std::min(r.maxY(), o.maxY());
+        r = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    }
+    mClips.push_back(r);
+    applyClip();
+}
+
+void Renderer::popClip() {
+    if (!mClips.empty()) mClips.pop_back();
+    applyClip();
+}
+
+void Renderer::applyClip() {
+    if (mClips.empty()) {
+        SDL_RenderSetClipRect(mRenderer, nullptr);
+        return;
+    }
+    const Rect& r = mClips.back();
+    SDL_Rect c{int(std::floor(r.minX())), int(std::floor(r.minY())), int(std::ceil(r.size.width)),
+               int(std::ceil(r.size.height))};
+    if (c.w <= 0 || c.h <= 0) c = SDL_Rect{-10, -10, 1, 1};  // nothing may be drawn
+    SDL_RenderSetClipRect(mRenderer, &c);
+}
+
+void Renderer::present() { SDL_RenderPresent(mRenderer); }
+
+bool Renderer::savePng(const std::string& path) {
+    // The design area of the output: in the window the letterbox bars around it are plain black.
+    SDL_Rect vp;
+    SDL_RenderGetViewport(mRenderer, &vp);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(mRenderer, &sx, &sy);
+    int w = int(std::lround(vp.w * sx)), h = int(std::lround(vp.h * sy));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) SDL_Log("screenshot %s failed: %s", path.c_str(), SDL_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+// Drawing in design coordinates (640 wide, origin bottom left) onto an SDL renderer: the window's,
+// or in headless play an offscreen one whose pixels are the same from run to run.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/geometry.hpp"
+
+struct SDL_Renderer;
+
+namespace eng {
+
+class Texture;
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* r, Size designSize);
+
+    SDL_Renderer* sdl() const { return mRenderer; }
+    Size designSize() const { return mDesign; }
+
+    void begin(Color3B clear);
+    // The picture rectangle src (pixels) stretched over the node rectangle (0,0)-(size).
+    void drawTexture(const Texture& t, const Rect& src, Size size, const Affine& world, Color4B tint);
+    void fillRect(Size size, const Affine& world, Color4B color);
+    void fillPolygon(const std::vector<Vec2>& points, const Affine& world, Color4B color);  // convex
+    void drawPolyline(const std::vector<Vec2>& points, bool closed, const Affine& world, Color4B color);
+    void pushClip(const Affine& world, Size size);
+    void popClip();
+    void present();
+
+    // Saves exactly what the window shows as a PNG; false with a log line on failure.
+    bool savePng(const std::string& path);
+
+private:
+    Vec2 toScreen(Vec2 design) const { return {design.x, mDesign.height - design.y}; }
+    void applyClip();
+
+    SDL_Renderer* mRenderer;
+    Size mDesign;
+    std::vector<Rect> mClips;  // in screen coordinates
+};
+
+}  // namespace eng

@@ -1,0 +1,119 @@
+#include "engine/sprite.hpp"
+
+#include <SDL.h>
+
+#include "engine/plist.hpp"
+#include "engine/file_utils.hpp"
+#include "engine/renderer.hpp"
+
+namespace eng {
+
+SpriteFrameCache& SpriteFrameCache::get() {
+    static SpriteFrameCache c;
+    return c;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
+    if (isLoaded(sheet)) return true;
+    auto parsed = readPlistFile(FileUtils::get().fullPathFor(sheet));
+    if (!parsed.ok()) {
+        SDL_Log("sprite sheet %s: %s", sheet.c_str(), parsed.error.c_str());
+        return false;
+    }
+    auto texture = TextureCache::get().load(parsed.value["texture"].asString());
+    if (!texture) return false;
+    for (const auto& [name, r] : parsed.value["frames"].asMap()) {
+        auto f = std::make_shared<SpriteFrame>();
+        f->texture = texture;
+        f->rect = Rect(r["x"].asFloat(), r["y"].asFloat(), r["w"].asFloat(), r["h"].asFloat());
+        mFrames[name] = f;
+    }
+    mSheets[sheet] = true;
+    return true;
+}
+
+SpriteFramePtr SpriteFrameCache::find(const std::string& name) const {
+    auto it = mFrames.find(name);
+    return it == mFrames.end() ? nullptr : it->second;
+}
+
+void SpriteFrameCache::clear() {
+    mFrames.clear();
+    mSheets.clear();
+}
+
+std::shared_ptr<Sprite> Sprite::create() { return std::make_shared<Sprite>(); }
+
+std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
+    auto s = create();
+    s->setTexture(file);
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
+    auto s = create();
+    s->setSpriteFrame(name);
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::createWithFrame(SpriteFramePtr f) {
+    auto s = create();
+    s->setSpriteFrame(std::move(f));
+    return s;
+}
+
+bool Sprite::setTexture(const std::string& file) {
+    mSource = file;
+    auto t = TextureCache::get().load(file);
+    setTexture(t);
+    return t != nullptr;
+}
+
+void Sprite::setTexture(TexturePtr t) {
+    if (!t) {
+        mFrame.reset();
+        return;
+    }
+    auto f = std::make_shared<SpriteFrame>();
+    f->rect = Rect(0, 0, float(t->width()), float(t->height()));
+    f->texture = std::move(t);
+    mFrame = f;
+    setContentSize(f->rect.size);
+}
+
+bool Sprite::setSpriteFrame(const std::string& name) {
+    auto f = SpriteFrameCache::get().find(name);
+    if (!f) SDL_Log("sprite frame not found: %s", name.c_str());
+    mSource = name;
+    setSpriteFrame(f);
+    return f != nullptr;
+}
+
+void Sprite::setSpriteFrame(SpriteFramePtr f) {
+    mFrame = std::move(f);
+    if (mFrame) setContentSize(mFrame->rect.size);
+}
+
+void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) {
+    if (!hasPicture()) return;
+    Rect src = mFrame->rect;
+    Affine w = world;
+    Size s = getContentSize();
+    if (mFlipX) w = w * Affine{-1, 0, 0, 1, s.width, 0};
+    if (mFlipY) w = w * Affine{1, 0, 0, -1, 0, s.height};
+    r.drawTexture(*mFrame->texture, src, s, w, {color.r, color.g, color.b, opacity});
+}
+
+std::shared_ptr<LayerColor> LayerColor::create(Color4B c, Size s) {
+    auto l = std::make_shared<LayerColor>();
+    l->setColor({c.r, c.g, c.b});
+    l->setOpacity(c.a);
+    l->setContentSize(s);
+    return l;
+}
+
+void LayerColor::draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) {
+    r.fillRect(getContentSize(), world, {color.r, color.g, color.b, opacity});
+}
+
+}  // namespace eng
