@@ -1,4 +1,4 @@
-// Where the game finds its shipped resources.
+// Where the game finds its shipped resources when it runs from the build tree.
 namespace app {
-const char* resourceRoot() { return TM_RES_ROOT; }
+const char* resourceRootDefault() { return TM_RES_ROOT; }
 }  // namespace app

@@ -80,11 +80,13 @@ void TouchDispatcher::began(Vec2 p) {
     mTouching = true;
     mTouch = Touch{p, p, p};
     mClaimed.clear();
+    mLastClaims.clear();
     for (Entry* e : ordered()) {
         if (e->removed || !e->listener->enabled || !e->listener->onBegan) continue;
         auto keep = e->listener;
         if (keep->onBegan(mTouch)) {
             mClaimed.push_back(keep);
+            mLastClaims.push_back({e->owner, keep->swallowTouches});
             if (keep->swallowTouches) break;
         }
     }

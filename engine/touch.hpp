@@ -41,6 +41,13 @@ public:
     void cancelled();
     bool touching() const { return mTouching; }
 
+    // Who claimed the last touch, in dispatch order (null owner: a fixed-priority listener).
+    struct Claim {
+        const Node* owner;
+        bool swallows;
+    };
+    const std::vector<Claim>& lastClaims() const { return mLastClaims; }
+
     // Disabled while a screen transition runs, so no touch reaches a half-built screen.
     void setEnabled(bool e) { mEnabled = e; }
     bool enabled() const { return mEnabled; }
@@ -59,6 +66,7 @@ private:
 
     std::vector<std::unique_ptr<Entry>> mEntries;
     std::vector<std::weak_ptr<TouchListener>> mClaimed;
+    std::vector<Claim> mLastClaims;
     Touch mTouch;
     bool mTouching = false;
     bool mEnabled = true;

@@ -1,0 +1,76 @@
+#include "app/command_line.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+template <class T>
+bool parseInt(const std::string& s, T& out, long long lo, long long hi) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno || *end != '\0' || v < lo || v > hi) return false;
+    out = T(v);
+    return true;
+}
+}  // namespace
+
+std::string usage() {
+    return "usage: tmitter [--headless] [--data-dir DIR] [--clock EPOCH] [--seed N] [--story FILE] "
+           "[--script FILE|-]\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
+    Options o;
+    auto fail = [&](const std::string& m) {
+        if (error) *error = m;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        if (a == "--headless") { o.headless = true; continue; }
+        if (a == "--test-scene") { o.testScene = true; continue; }
+        if (a == "--help" || a == "-h") { o.help = true; continue; }
+        const std::string* v = value();
+        if (!v) return fail(a + " needs a value");
+        if (a == "--data-dir") o.dataDir = *v;
+        else if (a == "--story") o.story = *v;
+        else if (a == "--script") o.script = *v;
+        else if (a == "--clock") {
+            int64_t c;
+            if (!parseInt(*v, c, 0, 253402300799LL)) return fail("--clock needs seconds since the epoch");
+            o.clock = c;
+        } else if (a == "--seed") {
+            uint32_t s;
+            if (!parseInt(*v, s, 0, 4294967295LL)) return fail("--seed needs a number from 0 to 4294967295");
+            o.seed = s;
+        } else {
+            return fail("unknown option " + a);
+        }
+    }
+    return o;
+}
+
+std::vector<std::string> toArguments(const Options& o) {
+    std::vector<std::string> a;
+    if (o.headless) a.push_back("--headless");
+    if (o.testScene) a.push_back("--test-scene");
+    if (!o.dataDir.empty()) a.insert(a.end(), {"--data-dir", o.dataDir});
+    if (o.clock) a.insert(a.end(), {"--clock", std::to_string(*o.clock)});
+    if (o.seed) a.insert(a.end(), {"--seed", std::to_string(*o.seed)});
+    if (!o.story.empty()) a.insert(a.end(), {"--story", o.story});
+    if (!o.script.empty()) a.insert(a.end(), {"--script", o.script});
+    return a;
+}
+
+std::string defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/tmitter";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/tmitter";
+    return ".tmitter";
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+// The options the game starts with.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;                // empty: the player's data folder
+    std::optional<int64_t> clock;       // wall clock start, seconds since the epoch
+    std::optional<uint32_t> seed;       // random source seed
+    std::string story;                  // a story file in place of the shipped one
+    std::string script;                 // a script file, or "-" for standard input
+    bool testScene = false;             // the engine's own test scene instead of the game
+    bool help = false;
+};
+
+// Reads argv; on a bad option returns nothing and sets *error.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error);
+// The same options as arguments again (used to start the game anew on a restart).
+std::vector<std::string> toArguments(const Options& o);
+std::string usage();
+
+// $XDG_DATA_HOME/tmitter, or ~/.local/share/tmitter.
+std::string defaultDataDir();
+
+}  // namespace app

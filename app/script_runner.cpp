@@ -1,0 +1,215 @@
+#include "app/script_runner.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/clock.hpp"
+#include "engine/director.hpp"
+
+namespace app {
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+std::vector<std::string> split(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+// Draw order of every node of a tree, so "topmost" means what a finger reaches first.
+void drawOrder(const eng::Node* n, std::unordered_map<const eng::Node*, int>& order, int& next) {
+    const auto& children = n->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) drawOrder(children[i].get(), order, next);
+    order[n] = next++;
+    for (; i < children.size(); ++i) drawOrder(children[i].get(), order, next);
+}
+
+bool matches(const eng::Node& n, const std::string& part) {
+    if (part.size() > 1 && part[0] == '#') return std::to_string(n.getTag()) == part.substr(1);
+    return n.getName() == part;
+}
+
+void collect(const eng::NodePtr& from, const std::string& part, std::vector<eng::NodePtr>& out) {
+    for (auto& c : from->getChildren()) {
+        if (matches(*c, part)) out.push_back(c);
+        collect(c, part, out);
+    }
+}
+
+bool related(const eng::Node* a, const eng::Node* b) {
+    for (const eng::Node* n = a; n; n = n->getParent())
+        if (n == b) return true;
+    for (const eng::Node* n = b; n; n = n->getParent())
+        if (n == a) return true;
+    return false;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(eng::Application& app, Hooks hooks) : mApp(app), mHooks(std::move(hooks)) {
+    registerBuiltins();
+}
+
+bool ScriptRunner::load(const std::string& source, std::string* error) {
+    std::stringstream text;
+    if (source == "-") {
+        text << std::cin.rdbuf();
+    } else {
+        std::ifstream in(source);
+        if (!in) {
+            if (error) *error = "cannot read the script " + source;
+            return false;
+        }
+        text << in.rdbuf();
+    }
+    return loadText(text.str());
+}
+
+bool ScriptRunner::loadText(const std::string& text) {
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        ++number;
+        std::string t = trim(raw);
+        if (t.empty() || t[0] == '#') continue;
+        ScriptLine line;
+        line.number = number;
+        line.text = t;
+        auto words = split(t);
+        line.verb = words[0];
+        line.words.assign(words.begin() + 1, words.end());
+        size_t sp = t.find_first_of(" \t");
+        line.rest = sp == std::string::npos ? "" : trim(t.substr(sp));
+        mLines.push_back(std::move(line));
+    }
+    return true;
+}
+
+void ScriptRunner::report(const ScriptLine& line, LineResult r, const std::string& message) {
+    if (r == LineResult::Ok) return;
+    std::fprintf(stderr, "script line %d: %s\n  %s: %s\n", line.number, line.text.c_str(),
+                 r == LineResult::Failed ? "expectation failed" : "error", message.c_str());
+    mStatus = r == LineResult::Failed ? 1 : 2;
+}
+
+LineResult ScriptRunner::runLine(const ScriptLine& line, std::string& message) {
+    auto it = mCommands.find(line.verb);
+    if (it == mCommands.end()) {
+        message = "unknown line \"" + line.verb + "\"";
+        return LineResult::Error;
+    }
+    return it->second(line, message);
+}
+
+int ScriptRunner::runAll() {
+    while (mNext < mLines.size() && mStatus == 0) {
+        const ScriptLine& line = mLines[mNext++];
+        std::string message;
+        report(line, runLine(line, message), message);
+    }
+    return mStatus;
+}
+
+bool ScriptRunner::tick(float dt) {
+    if (mWaitLeft > 0) {
+        mWaitLeft -= dt;
+        return true;
+    }
+    while (mNext < mLines.size() && mStatus == 0 && mWaitLeft <= 0) {
+        const ScriptLine& line = mLines[mNext++];
+        std::string message;
+        report(line, runLine(line, message), message);
+    }
+    return !finished() || mWaitLeft > 0;
+}
+
+void ScriptRunner::waitFrames(double seconds) {
+    if (!mApp.headless()) {
+        mWaitLeft += seconds;  // the window's own loop lets the time pass
+        return;
+    }
+    long frames = std::lround(seconds / kFrame);
+    for (long i = 0; i < frames; ++i) mApp.step(kFrame);
+}
+
+eng::NodePtr ScriptRunner::findNode(const std::string& path, std::string* why) const {
+    auto scene = eng::Director::get().getRunningScene();
+    if (!scene) {
+        if (why) *why = "no screen is running";
+        return nullptr;
+    }
+    std::vector<eng::NodePtr> current{scene};
+    std::stringstream parts(path);
+    for (std::string part; std::getline(parts, part, '/');) {
+        if (part.empty()) continue;
+        std::vector<eng::NodePtr> next;
+        for (auto& n : current) collect(n, part, next);
+        if (next.empty()) {
+            if (why) *why = "no node \"" + part + "\" in " + path;
+            return nullptr;
+        }
+        current = std::move(next);
+    }
+    std::unordered_map<const eng::Node*, int> order;
+    int count = 0;
+    drawOrder(scene.get(), order, count);
+    eng::NodePtr best;
+    for (auto& n : current) {
+        bool better = !best || (n->isShownOnScreen() && !best->isShownOnScreen()) ||
+                      (n->isShownOnScreen() == best->isShownOnScreen() && order[n.get()] > order[best.get()]);
+        if (better) best = n;
+    }
+    return best;
+}
+
+void ScriptRunner::touchAt(eng::Vec2 p) {
+    auto& t = eng::Director::get().touches();
+    t.began(p);
+    t.ended(p);
+}
+
+LineResult ScriptRunner::tapNode(const eng::NodePtr& node, const std::string& what, std::string& message) {
+    if (!node->isShownOnScreen()) {
+        message = what + " is hidden";
+        return LineResult::Error;
+    }
+    if (isDisabled(*node)) {
+        message = what + " is disabled";
+        return LineResult::Error;
+    }
+    auto box = node->getWorldBoundingBox();
+    eng::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
+    auto& touches = eng::Director::get().touches();
+    touches.began(centre);
+    // The touch must reach this node (or the button it is part of) unless nobody swallows it.
+    bool reached = false;
+    const eng::Node* blocker = nullptr;
+    for (auto& c : touches.lastClaims()) {
+        if (c.owner && related(c.owner, node.get())) reached = true;
+        else if (c.swallows && !blocker) blocker = c.owner;
+    }
+    if (!reached && blocker) {
+        touches.cancelled();
+        message = what + " is covered by \"" + blocker->getName() + "\" (tag " + std::to_string(blocker->getTag()) + ")";
+        return LineResult::Error;
+    }
+    touches.ended(centre);
+    return LineResult::Ok;
+}
+
+}  // namespace app

@@ -1,0 +1,144 @@
+#include "engine/application.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/director.hpp"
+
+namespace eng {
+
+Application::~Application() { shutdown(); }
+
+bool Application::init(const AppConfig& config, std::string* error) {
+    mConfig = config;
+    if (config.headless) {
+        // Headless needs no display and no sound card; software drawing repeats pixel for pixel.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = std::string("cannot start video: ") + SDL_GetError();
+        return false;
+    }
+    mStarted = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    TTF_Init();
+    Size d = Director::kDesignSize;
+    int w = config.headless ? int(d.width) : int(d.width * config.windowScale);
+    int h = config.headless ? int(d.height) : int(d.height * config.windowScale);
+    Uint32 flags = config.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!mWindow) {
+        if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    Uint32 rflags = config.headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+    mSdlRenderer = SDL_CreateRenderer(mWindow, -1, rflags);
+    if (!mSdlRenderer) mSdlRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!mSdlRenderer) {
+        if (error) *error = std::string("cannot draw: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    mRenderer = std::make_unique<Renderer>(mSdlRenderer, d);
+    Director::get().setRenderer(mRenderer.get());
+    mAudio->init(config.headless);
+    return true;
+}
+
+void Application::shutdown() {
+    if (!mStarted) return;
+    mStarted = false;
+    Director::destroy();
+    mRenderer.reset();
+    mAudio.reset();  // the mixer closes before SDL does
+    if (mSdlRenderer) SDL_DestroyRenderer(mSdlRenderer);
+    if (mWindow) SDL_DestroyWindow(mWindow);
+    mSdlRenderer = nullptr;
+    mWindow = nullptr;
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
+void Application::step(float dt) { Director::get().step(dt); }
+
+bool Application::screenshot(const std::string& path) {
+    if (!mRenderer) return false;
+    Director::get().render();
+    return mRenderer->savePng(path);
+}
+
+void Application::run(const std::function<void(float)>& perFrame) {
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    while (!mQuit) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (mQuit) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        // A long stall (a dragged window, a debugger) counts as one slow frame, not a jump.
+        float dt = float(std::min(0.1, double(now - last) / freq));
+        last = now;
+        if (perFrame) perFrame(dt);
+        if (mQuit) break;
+        Director::get().step(dt);
+        Director::get().render();
+        mRenderer->present();
+        if (mBackground) SDL_Delay(50);
+    }
+}
+
+Vec2 Application::toDesign(float x, float y) const {
+    // With a logical size set, SDL already reports the mouse in design pixels, top-down.
+    return {x, Director::kDesignSize.height - y};
+}
+
+void Application::setBackground(bool bg) {
+    if (bg == mBackground) return;
+    mBackground = bg;
+    if (bg && onBackground) onBackground();
+    if (!bg && onForeground) onForeground();
+}
+
+void Application::handle(const SDL_Event& e) {
+    auto& touches = Director::get().touches();
+    switch (e.type) {
+    case SDL_QUIT:
+        // Closing the window is leaving the screen, then the end of the process.
+        setBackground(true);
+        mQuit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) setBackground(true);
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) setBackground(false);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) touches.began(toDesign(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_MOUSEMOTION:
+        mMouse = toDesign(float(e.motion.x), float(e.motion.y));
+        if (e.motion.state & SDL_BUTTON_LMASK) touches.moved(mMouse);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) touches.ended(toDesign(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_MOUSEWHEEL:
+        if (onWheel) onWheel(mMouse, float(e.wheel.y));
+        break;
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_KEYDOWN:
+        if (onTextEvent) onTextEvent(e);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace eng

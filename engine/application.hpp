@@ -1,0 +1,70 @@
+// The platform around the engine: SDL start-up, the window or the headless backend, the event
+// loop, and the platform's background and foreground events.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/audio_engine.hpp"
+#include "engine/renderer.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace eng {
+
+struct AppConfig {
+    bool headless = false;
+    std::string title = "Tmitter";
+    float windowScale = 0.6f;  // of the 640 x 1136 design size
+};
+
+class Application {
+public:
+    Application() = default;
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Starts SDL, the renderer and the audio engine; false with *error when the window cannot open.
+    bool init(const AppConfig& config, std::string* error);
+    void shutdown();
+    bool headless() const { return mConfig.headless; }
+
+    // The window's loop: events, perFrame, one director step, drawing. Returns when quit() is called
+    // or the window is closed.
+    void run(const std::function<void(float dt)>& perFrame);
+    void quit() { mQuit = true; }
+
+    // One frame of game time without drawing (headless play); drawing happens on demand.
+    void step(float dt);
+    bool screenshot(const std::string& path);
+
+    AudioEngine& audio() { return *mAudio; }
+    Renderer* renderer() { return mRenderer.get(); }
+
+    // The platform's events, set by the game.
+    std::function<void()> onBackground;
+    std::function<void()> onForeground;
+    // Input that widgets consume; set by whoever provides scroll views and text boxes.
+    std::function<void(Vec2 point, float dy)> onWheel;
+    std::function<void(const SDL_Event&)> onTextEvent;
+
+private:
+    void handle(const SDL_Event& e);
+    void setBackground(bool bg);
+    Vec2 toDesign(float x, float y) const;
+
+    AppConfig mConfig;
+    SDL_Window* mWindow = nullptr;
+    SDL_Renderer* mSdlRenderer = nullptr;
+    std::unique_ptr<Renderer> mRenderer;
+    std::unique_ptr<AudioEngine> mAudio = std::make_unique<AudioEngine>();
+    bool mStarted = false;
+    bool mQuit = false;
+    bool mBackground = false;
+    Vec2 mMouse;
+};
+
+}  // namespace eng
