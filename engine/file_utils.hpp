@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -17,10 +18,12 @@ public:
     // The full path of a resource ("res/font.fnt"); absolute paths pass through if they exist.
     // Empty when no search folder has it.
     std::string fullPathFor(const std::string& name) const;
-    std::optional<std::string> readText(const std::string& name) const;
+    std::optional<std::string> readText(const std::string& name) const;  // the whole file; none when missing
+    static std::optional<std::string> readFile(const std::string& path);  // the whole file at a path
     bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
 
-    // Replaces one resource name by another file (a test story in place of the shipped one).
+    // Replaces one resource name by another file (a test story in place of the shipped one); the
+    // name then resolves only to that file. An empty path removes the replacement.
     void setOverride(const std::string& name, const std::string& path);
 
 private:

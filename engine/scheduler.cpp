@@ -46,6 +46,8 @@ bool Scheduler::runnable(const Timer& t) const {
 
 // Runs the timer's step as often as its interval fits into the time it has been given.
 bool Scheduler::advance(Timer& t, float dt) {
+    // Frame times are rounded; a step due within a microsecond of now is due now.
+    constexpr double kSlack = 1e-6;
     t.elapsed += dt;
     auto fire = [&](float stepDt) {
         t.step(stepDt);
@@ -53,7 +55,7 @@ bool Scheduler::advance(Timer& t, float dt) {
         return t.cancelled || (t.repeat != kRepeatForever && t.runs > t.repeat);
     };
     if (!t.delayDone) {
-        if (t.elapsed < t.delay) return true;
+        if (t.elapsed + kSlack < t.delay) return true;
         t.elapsed -= t.delay;
         t.delayDone = true;
         if (fire(t.delay)) return false;
@@ -61,11 +63,11 @@ bool Scheduler::advance(Timer& t, float dt) {
     if (t.interval <= 0) {
         // Every frame: once per update with the frame's time.
         if (t.elapsed <= 0) return true;
-        float e = t.elapsed;
+        float e = float(t.elapsed);
         t.elapsed = 0;
         return !fire(e);
     }
-    while (t.elapsed >= t.interval) {
+    while (t.elapsed + kSlack >= t.interval) {
         t.elapsed -= t.interval;
         if (fire(t.interval)) return false;
     }

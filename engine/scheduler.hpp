@@ -31,7 +31,8 @@ private:
         std::weak_ptr<Node> ownerRef;
         std::string key;
         Step step;
-        float interval = 0, delay = 0, elapsed = 0;
+        float interval = 0, delay = 0;
+        double elapsed = 0;  // double, so sixty frames of 1/60 s make a whole second
         unsigned repeat = 0, runs = 0;
         bool delayDone = false;
         bool cancelled = false;
