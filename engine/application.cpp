@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/director.hpp"
+#include "engine/font.hpp"
 
 namespace eng {
 
@@ -56,6 +57,7 @@ void Application::shutdown() {
     if (!mStarted) return;
     mStarted = false;
     Director::destroy();
+    Font::shutdown();  // glyph pictures go before their renderer, font faces before the font library
     mRenderer.reset();
     mAudio.reset();  // the mixer closes before SDL does
     if (mSdlRenderer) SDL_DestroyRenderer(mSdlRenderer);

@@ -2,8 +2,11 @@
 // scaled by size / 50; its content size is the unscaled size of the text. Any character the
 // player can type is shown (the glyphs come from a CJK system font found through fontconfig).
 // Lines break where Unicode allows (between Chinese characters, not inside a Latin word).
+// The text stands in the box it was laid out in, from the top of that box down; a content size
+// set afterwards (setLabelHeight) changes the box the layout code sees, not where the letters are.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,12 +25,13 @@ public:
     ~Label() override;
     // fontFile: one of our font description files ("res/font.fnt", "res/font_bold.fnt").
     static std::shared_ptr<Label> createWithBMFont(const std::string& fontFile, const std::string& text);
-    // A label drawn directly at a point size with the system font (bold or regular).
+    // A label at a point size in the system font (bold or regular). Like a bitmap-font label it is
+    // laid out at 50 and drawn at scale size / 50, so its content size is unscaled too.
     static std::shared_ptr<Label> createWithSystemFont(const std::string& text, float size, bool bold = false);
 
-    void setString(const std::string& text);
+    void setString(const std::string& text);  // letter colours stay with their indexes
     const std::string& getString() const { return mText; }
-    size_t getStringLength() const;  // in characters
+    size_t getStringLength() const;  // in characters; a byte that is no valid UTF-8 counts as one
 
     void setMaxLineWidth(float w);  // 0: no limit; in the label's own (unscaled) units
     float getMaxLineWidth() const { return mMaxLineWidth; }
@@ -36,12 +40,15 @@ public:
     TextHAlignment getHorizontalAlignment() const { return mHAlign; }
     void setLineHeight(float h);  // distance between baselines, unscaled
     float getLineHeight() const;
-    void setDimensions(float w, float h);  // fixed box; 0 means fit the text
+    void setDimensions(float w, float h);  // fixed box; 0 means fit the text. A width also wraps
 
-    // Colour of one letter, by character index in the text (spaces and line breaks count).
+    // Colour of one letter, by character index in the text (spaces and line breaks count). A letter
+    // of its own colour is drawn in it as it is, not tinted by the label's colour.
     void setLetterColor(size_t index, Color3B c);
-    Color3B getLetterColor(size_t index) const;
-    int getLineCount() const;
+    Color3B getLetterColor(size_t index) const;  // its own colour, else the label's
+    void clearLetterColors() { mLetterColors.clear(); }
+    int getLineCount() const { return mLines; }
+    std::vector<std::string> getLines() const;  // the text of each laid-out line, without line breaks
 
     void setContentSize(Size s) override;  // kept until the text changes again
     void draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) override;
@@ -50,18 +57,21 @@ public:
 
 private:
     void layout();
+    void placeLine(size_t begin, size_t end, float x, float baseline);
 
     std::string mText;
+    std::u32string mCodes;
     std::shared_ptr<Font> mFont;
     float mMaxLineWidth = 0;
     float mLineHeight = 0;  // 0: the font's own
     float mBoxWidth = 0, mBoxHeight = 0;
     TextHAlignment mHAlign = TextHAlignment::Left;
     TextVAlignment mVAlign = TextVAlignment::Top;
-    std::vector<Color3B> mLetterColors;  // white means "the label's colour"
+    std::vector<std::optional<Color3B>> mLetterColors;  // none: the label's colour
     std::vector<Glyph> mGlyphs;
+    std::vector<std::pair<size_t, size_t>> mLineRanges;  // [begin, end) in mCodes
     int mLines = 0;
-    bool mLayoutDirty = true;
+    bool mContentSizeSet = false;  // by setContentSize since the last setString
 };
 using LabelPtr = std::shared_ptr<Label>;
 

@@ -1,0 +1,387 @@
+// Sections: UTF-8 · font descriptions · finding a face · the font cache · glyphs
+#include "engine/font.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "engine/director.hpp"
+#include "engine/file_utils.hpp"
+#include "engine/log.hpp"
+#include "engine/renderer.hpp"
+
+namespace eng {
+
+// ---- UTF-8
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The length of the valid sequence starting at s[i], or 0. Overlong forms, surrogates and code
+// points above U+10FFFF are not valid.
+size_t sequenceLength(std::string_view s, size_t i) {
+    auto at = [&](size_t k) { return i + k < s.size() ? (unsigned char)s[i + k] : 0; };
+    unsigned char b = at(0);
+    if (b < 0x80) return 1;
+    size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0) return 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+    if (at(1) < lo || at(1) > hi) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (!isContinuation(at(k))) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::u32string decodeUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t n = sequenceLength(text, i);
+        if (n == 0) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        auto b0 = (unsigned char)text[i];
+        char32_t c = n == 1 ? b0 : n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
+        for (size_t k = 1; k < n; ++k) c = (c << 6) | ((unsigned char)text[i + k] & 0x3F);
+        out.push_back(c);
+        i += n;
+    }
+    return out;
+}
+
+std::string encodeUtf8(std::u32string_view codes) {
+    std::string out;
+    for (char32_t c : codes) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// ---- font descriptions
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool readPositive(const std::string& v, float& out) {
+    char* end = nullptr;
+    float f = std::strtof(v.c_str(), &end);
+    if (v.empty() || *end != '\0' || !(f > 0) || !std::isfinite(f)) return false;
+    out = f;
+    return true;
+}
+
+// One "key=value" line into d; false when the value is wrong. Unknown keys are ignored.
+bool readEntry(const std::string& key, const std::string& value, FontDescription& d, bool& baseGiven) {
+    if (key == "family") d.family = value;
+    if (key == "weight") {
+        d.bold = value == "bold";
+        return value == "bold" || value == "regular";
+    }
+    if (key == "size") return readPositive(value, d.size);
+    if (key == "line_height") return readPositive(value, d.lineHeight);
+    if (key == "base") {
+        baseGiven = true;
+        return readPositive(value, d.base);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<FontDescription> FontDescription::parse(const std::string& text) {
+    FontDescription d;
+    d.family.clear();
+    bool baseGiven = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = trim(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) return std::nullopt;
+        if (!readEntry(trim(line.substr(0, eq)), trim(line.substr(eq + 1)), d, baseGiven)) return std::nullopt;
+    }
+    if (d.family.empty()) return std::nullopt;
+    // Ideographs stand about 0.88 em above the baseline: centre their em box in the line.
+    if (!baseGiven) d.base = (d.lineHeight - d.size) / 2 + d.size * 0.88f;
+    return d;
+}
+
+// ---- finding a face
+
+namespace {
+
+struct FaceFile {
+    std::string path;
+    int index = 0;  // the face inside a collection (.ttc)
+};
+
+bool hasFamily(FcPattern* match, const std::string& family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (FcStrCmpIgnoreCase(name, (const FcChar8*)family.c_str()) == 0) return true;
+    return false;
+}
+
+// The best face for the pattern (which it destroys); with a family given, only that family.
+std::optional<FaceFile> bestFace(FcPattern* pattern, const std::string* family) {
+    static bool ready = FcInit();
+    std::optional<FaceFile> out;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = ready ? FcFontMatch(nullptr, pattern, &result) : nullptr;
+    FcChar8* file = nullptr;
+    if (match && (!family || hasFamily(match, *family)) &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        out = FaceFile{(const char*)file, 0};
+        FcPatternGetInteger(match, FC_INDEX, 0, &out->index);
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+FcPattern* weightPattern(bool bold) {
+    FcPattern* p = FcPatternCreate();
+    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    return p;
+}
+
+std::optional<FaceFile> findFamily(const std::string& family, bool bold) {
+    FcPattern* p = weightPattern(bold);
+    FcPatternAddString(p, FC_FAMILY, (const FcChar8*)family.c_str());
+    return bestFace(p, &family);
+}
+
+// The player's texts are Traditional Chinese: any face that covers it will do.
+std::optional<FaceFile> findForLanguage(const char* lang, bool bold) {
+    FcPattern* p = weightPattern(bold);
+    FcPatternAddString(p, FC_LANG, (const FcChar8*)lang);
+    return bestFace(p, nullptr);
+}
+
+}  // namespace
+
+// ---- the font cache
+
+namespace {
+
+struct Registry {
+    std::vector<FontPtr> fonts;  // one per distinct description
+    std::map<std::string, FontPtr> byFile;
+    std::vector<TexturePtr> orphans;  // pictures of a renderer that went away unannounced
+};
+
+// Never destroyed: at the end of the process SDL and SDL_ttf are gone before static destructors
+// would run, and freeing faces or pictures then would touch freed memory.
+Registry& registry() {
+    static Registry* r = new Registry;
+    return *r;
+}
+
+FontPtr fontFor(const FontDescription& d) {
+    auto& fonts = registry().fonts;
+    auto it = std::find_if(fonts.begin(), fonts.end(), [&](const FontPtr& f) { return f->description() == d; });
+    if (it != fonts.end()) return *it;
+    fonts.push_back(std::make_shared<Font>(d));
+    return fonts.back();
+}
+
+SDL_Renderer* currentRenderer() {
+    if (!Director::exists() || !Director::get().renderer()) return nullptr;
+    return Director::get().renderer()->sdl();
+}
+
+}  // namespace
+
+FontPtr Font::fromDescriptionFile(const std::string& file) {
+    auto& byFile = registry().byFile;
+    if (auto it = byFile.find(file); it != byFile.end()) return it->second;
+    auto text = FileUtils::get().readText(file);
+    auto desc = text ? FontDescription::parse(*text) : std::nullopt;
+    if (!text) log("font description %s not found; using the system font", file.c_str());
+    else if (!desc) log("font description %s unreadable; using the system font", file.c_str());
+    FontPtr f = desc ? fontFor(*desc) : system(false);
+    byFile[file] = f;
+    return f;
+}
+
+FontPtr Font::system(bool bold) {
+    FontDescription d;
+    d.bold = bold;
+    return fontFor(d);
+}
+
+void Font::purgeTextures() {
+    for (auto& f : registry().fonts) f->dropTextures();
+}
+
+void Font::shutdown() {
+    for (auto& f : registry().fonts) f->close();
+    registry().byFile.clear();
+}
+
+Font::~Font() { close(); }
+
+bool Font::isOpen() { return open(); }
+
+bool Font::open() {
+    if (mFace) return true;
+    if (mOpenTried) return false;
+    mOpenTried = true;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        log("fonts unavailable: %s", TTF_GetError());
+        return false;
+    }
+    auto face = findFamily(mDesc.family, mDesc.bold);
+    if (!face) {
+        face = findForLanguage("zh-tw", mDesc.bold);
+        log("font family %s not found; using %s", mDesc.family.c_str(), face ? face->path.c_str() : "none");
+    }
+    if (!face) return false;
+    mFace = TTF_OpenFontIndex(face->path.c_str(), int(std::lround(mDesc.size)), face->index);
+    if (!mFace) {
+        log("font %s unreadable: %s", face->path.c_str(), TTF_GetError());
+        return false;
+    }
+    mPath = face->path;
+    mAscent = TTF_FontAscent(mFace);
+    mHeight = TTF_FontHeight(mFace);
+    return true;
+}
+
+void Font::close() {
+    dropTextures();
+    mGlyphs.clear();
+    if (mFace && TTF_WasInit()) TTF_CloseFont(mFace);
+    mFace = nullptr;
+    mOpenTried = false;
+    mPath.clear();
+}
+
+void Font::dropTextures() {
+    for (auto& [c, g] : mGlyphs) {
+        g.texture.reset();
+        g.rendered = false;
+    }
+    mTextureOwner = nullptr;
+}
+
+// ---- glyphs
+
+namespace {
+
+bool isLineBreak(char32_t c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+bool isBlank(char32_t c) {
+    return c == 0x20 || c == 0x09 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Marks that take no room: a font without them must not show its empty box for them.
+bool isInvisibleMark(char32_t c) {
+    return c == 0xAD || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+           (c >= 0xE0000 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+float advanceOf(TTF_Font* face, char32_t c) {
+    int minx, maxx, miny, maxy, advance = 0;
+    if (TTF_GlyphMetrics32(face, c, &minx, &maxx, &miny, &maxy, &advance) != 0) return 0;
+    return float(advance);
+}
+
+}  // namespace
+
+Font::Glyph& Font::metrics(char32_t c) {
+    if (auto it = mGlyphs.find(c); it != mGlyphs.end()) return it->second;
+    Glyph g;
+    bool silent = isLineBreak(c) || (isControl(c) && c != 0x09);
+    if (open() && !silent && !(isInvisibleMark(c) && !TTF_GlyphIsProvided32(mFace, c))) {
+        // Letters the face lacks show its empty box, so a missing letter is seen, not lost.
+        g.advance = advanceOf(mFace, c == 0x09 ? U' ' : c);
+        g.drawable = !isBlank(c);
+    }
+    return mGlyphs.emplace(c, g).first->second;
+}
+
+const Font::Glyph& Font::glyph(char32_t c) {
+    Glyph& g = metrics(c);
+    if (!g.drawable) return g;
+    SDL_Renderer* now = currentRenderer();
+    if (now && now != mTextureOwner) {
+        if (mTextureOwner) {
+            log("font pictures outlived their renderer; call Font::purgeTextures first");
+            for (auto& [k, other] : mGlyphs)
+                if (other.texture) registry().orphans.push_back(other.texture);
+        }
+        dropTextures();
+        mTextureOwner = now;
+    }
+    if (!g.rendered && now) render(c, g);
+    return g;
+}
+
+void Font::render(char32_t c, Glyph& g) {
+    g.rendered = true;
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(mFace, c, SDL_Color{255, 255, 255, 255});
+    if (!s) return;  // SDL_ttf refuses some empty glyphs; they have nothing to show anyway
+    int minx = 0, maxx, miny, maxy = 0, advance;
+    TTF_GlyphMetrics32(mFace, c, &minx, &maxx, &miny, &maxy, &advance);
+    // The picture is a line of one letter: its top row is the ascent line, and a letter that
+    // reaches left of the pen is moved right by that much.
+    g.left = -float(std::max(0, -minx));
+    g.top = float(s->h > mHeight && maxy > mAscent ? maxy : mAscent);
+    // Every picture keeps the full line height, so that the letters of a line, scaled down, land
+    // on the same pixel rows.
+    g.texture = Texture::fromSurface(s);
+    if (g.texture) SDL_SetTextureScaleMode(g.texture->sdl(), SDL_ScaleModeLinear);
+    SDL_FreeSurface(s);
+}
+
+}  // namespace eng

@@ -1,0 +1,89 @@
+// Fonts for labels. A font description file of ours names a system font family and the metrics
+// the text is laid out with; the glyphs come from that family, found through fontconfig, drawn
+// once per letter in white and tinted when drawn. Everything here runs on the main thread.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/texture.hpp"
+
+typedef struct _TTF_Font TTF_Font;
+struct SDL_Renderer;
+
+namespace eng {
+
+// The code points of a UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+std::string encodeUtf8(std::u32string_view codes);
+
+// A font description file holds "key=value" lines:
+//   family=Noto Sans CJK TC   weight=regular|bold   size=50   line_height=60   base=49
+// (base, the distance from the top of a line down to its baseline, may be left out).
+struct FontDescription {
+    std::string family = "Noto Sans CJK TC";
+    bool bold = false;
+    float size = 50;        // points the glyphs are drawn at: the authored size
+    float lineHeight = 60;  // distance between baselines
+    float base = 49;        // puts the ideographs in the middle of the 60-point line
+
+    // None when the family is missing or a number does not read as a positive value.
+    static std::optional<FontDescription> parse(const std::string& text);
+    bool operator==(const FontDescription&) const = default;
+};
+
+class Font {
+public:
+    struct Glyph {
+        float advance = 0;
+        bool drawable = false;  // spaces, line breaks and invisible marks have no picture
+        bool rendered = false;  // the picture has been asked for
+        TexturePtr texture;     // white on transparent; null when it could not be made
+        float left = 0;         // the picture's left edge, from the pen position
+        float top = 0;          // the picture's top edge, above the baseline
+    };
+
+    // The font of a description file read through the search path, cached by file name. A missing
+    // or broken description gives the regular system font (with one log line).
+    static std::shared_ptr<Font> fromDescriptionFile(const std::string& file);
+    static std::shared_ptr<Font> system(bool bold);  // the game's own family at the authored size
+    // Pictures belong to one renderer: drop them all before that renderer is destroyed.
+    static void purgeTextures();
+    // Also closes every face (before TTF_Quit); a font used again afterwards opens itself anew.
+    static void shutdown();
+
+    explicit Font(FontDescription d) : mDesc(std::move(d)) {}
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const FontDescription& description() const { return mDesc; }
+    float size() const { return mDesc.size; }
+    float lineHeight() const { return mDesc.lineHeight; }
+    float base() const { return mDesc.base; }
+    bool isOpen();                                      // a face was found and opened
+    const std::string& facePath() const { return mPath; }  // empty until opened
+
+    float advance(char32_t c) { return metrics(c).advance; }  // needs no renderer
+    const Glyph& glyph(char32_t c);  // with its picture when a renderer exists
+
+private:
+    bool open();
+    void close();
+    void dropTextures();
+    Glyph& metrics(char32_t c);
+    void render(char32_t c, Glyph& g);
+
+    FontDescription mDesc;
+    TTF_Font* mFace = nullptr;
+    bool mOpenTried = false;
+    std::string mPath;
+    int mAscent = 0, mHeight = 0;
+    std::unordered_map<char32_t, Glyph> mGlyphs;
+    SDL_Renderer* mTextureOwner = nullptr;  // the renderer the pictures were made for
+};
+using FontPtr = std::shared_ptr<Font>;
+
+}  // namespace eng
