@@ -1,0 +1,8 @@
+// Common's follower-state reads, through the store the screen holds.
+#include "engine/clock.hpp"
+#include "frame/common.hpp"
+#include "state/follower_state.hpp"
+
+bool Common::isBlocked(int follower) { return state::isBlocked(*mStore, follower); }
+int Common::getRamdomFollowerId() { return state::getRamdomFollowerId(*mStore, eng::Clock::get()); }
+int Common::getRamdomMobFollowerId() { return state::getRamdomMobFollowerId(*mStore, eng::Clock::get()); }

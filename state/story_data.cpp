@@ -1,0 +1,161 @@
+#include "state/story_data.hpp"
+
+#include <cstdio>
+
+#include "engine/file_utils.hpp"
+#include "engine/plist.hpp"
+#include "state/story_check.hpp"
+#include "state/tmeet_code.hpp"
+
+namespace state {
+
+namespace {
+
+constexpr int kFirstMob = 11;
+
+const eng::Value& perFollower(const eng::Value& settings, const char* key, int follower) {
+    return settings[key][follower - 1];
+}
+
+std::string followerText(const eng::Value& settings, const char* key, int follower) {
+    return perFollower(settings, key, follower).asString();
+}
+
+}  // namespace
+
+StoryFile readStory(const std::string& name) {
+    std::optional<std::string> text = eng::FileUtils::get().readText(name);
+    if (!text) return {eng::Value(), name + ": not found"};
+    eng::PlistResult parsed = eng::parsePlist(*text);
+    if (!parsed.ok()) return {eng::Value(), name + ": " + parsed.error};
+    return {parsed.value, ""};
+}
+
+eng::Value getSettings() {
+    StoryFile story = readStory();
+    if (!story.ok() || !story.settings.isMap()) return eng::Value(eng::ValueMap{});
+    return story.settings;
+}
+
+std::vector<std::string> checkStoryFile(const std::string& name) {
+    StoryFile story = readStory(name);
+    if (!story.ok()) return {story.error};
+    return checkStory(story.settings, name);
+}
+
+const eng::Value& storyEntry(const eng::Value& settings, const std::string& code) {
+    if (!isWholeCode(code)) return eng::Value::null();
+    int c = getCharaId(code), b = getBranchId(code), i = getTmeetIndex(code);
+    switch (getClassId(code)) {
+    case kClassTmeet: return perFollower(settings, "tmeet", c)[b][i];
+    case kClassMob: return settings["tmeet_mob"][c - kFirstMob][i];
+    case kClassThread: return perFollower(settings, "branch_tmeet", c)[i];
+    case kClassReply: return perFollower(settings, "branch", c)[b][i];
+    case kClassSpecial: return perFollower(settings, "special_tmeet", c)[b][i];
+    case kClassEnd: return perFollower(settings, "end_tmeet", c)[i];
+    case kClassEndMob: return perFollower(settings, "end_tmeet_mob", c)[i];
+    case kClassFirst: return perFollower(settings, "first_tmeet", c);
+    case kClassDetail:
+    case kClassDetailMob: return perFollower(settings, "detail_tmeet", c)[b][i];
+    case kClassAd: return perFollower(settings, "tmeet_ad", c);
+    default: return eng::Value::null();
+    }
+}
+
+const eng::Value& firstTmeet(const eng::Value& settings, int follower) {
+    return perFollower(settings, "first_tmeet", follower);
+}
+const eng::Value& tmeetStage(const eng::Value& settings, int follower, int stage) {
+    return perFollower(settings, "tmeet", follower)[stage];
+}
+const eng::Value& mobTmeets(const eng::Value& settings, int mob) { return settings["tmeet_mob"][mob - kFirstMob]; }
+const eng::Value& endTmeets(const eng::Value& settings, int follower) {
+    return perFollower(settings, "end_tmeet", follower);
+}
+const eng::Value& endMobTmeets(const eng::Value& settings, int follower) {
+    return perFollower(settings, "end_tmeet_mob", follower);
+}
+const eng::Value& specialGroups(const eng::Value& settings, int follower) {
+    return perFollower(settings, "special_tmeet", follower);
+}
+const eng::Value& specialGroup(const eng::Value& settings, int follower, int specialId) {
+    return specialGroups(settings, follower)[specialId];
+}
+const eng::Value& detailGroup(const eng::Value& settings, int follower, int detailId) {
+    return perFollower(settings, "detail_tmeet", follower)[detailId];
+}
+const eng::Value& adTmeets(const eng::Value& settings) { return settings["tmeet_ad"]; }
+
+const eng::Value& threadPost(const eng::Value& settings, int follower, int replyId) {
+    return perFollower(settings, "branch_tmeet", follower)[replyId];
+}
+const eng::Value& choiceSet(const eng::Value& settings, int follower, int branchId) {
+    return perFollower(settings, "branch", follower)[branchId];
+}
+const eng::Value& choice(const eng::Value& settings, int follower, int branchId, int position) {
+    return choiceSet(settings, follower, branchId)[position];
+}
+std::optional<int> nextBranchId(const eng::Value& post) {
+    if (!post.has("branch_id")) return std::nullopt;
+    return post["branch_id"].asInt();
+}
+
+float startGauge(const eng::Value& settings, int follower) {
+    return perFollower(settings, "gauge", follower).asFloat();
+}
+std::string followerName(const eng::Value& settings, int follower) {
+    return followerText(settings, "name", follower);
+}
+std::string followerAccountId(const eng::Value& settings, int follower) {
+    return followerText(settings, "id", follower);
+}
+std::string mobName(const eng::Value& settings, int mob) {
+    return settings["name_mob"][mob - kFirstMob].asString();
+}
+std::string mobAccountId(const eng::Value& settings, int mob) {
+    return settings["id_mob"][mob - kFirstMob].asString();
+}
+std::string profileText(const eng::Value& settings, int follower) {
+    return followerText(settings, "profile", follower);
+}
+std::string homeProfileText(const eng::Value& settings, int follower) {
+    return followerText(settings, "home_profile", follower);
+}
+std::string normalEndText(const eng::Value& settings, int follower) {
+    return followerText(settings, "normal_end", follower);
+}
+std::string newsHeadline(const eng::Value& settings, int item) { return settings["news"][item - 1].asString(); }
+std::string hintText(const eng::Value& settings, int index) { return settings["hints"][index].asString(); }
+std::string dialogText(const eng::Value& settings, const std::string& name) {
+    return settings["dialog"][name].asString();
+}
+std::string gameOverText(const eng::Value& settings, int type) {
+    char name[32];
+    std::snprintf(name, sizeof name, "game_over%02d", type);
+    return dialogText(settings, name);
+}
+std::string noticeFormat(const eng::Value& settings) { return settings["notice"].asString(); }
+std::string blockHomeFormat(const eng::Value& settings) { return settings["other_text"]["block_home"].asString(); }
+std::string shareText(const eng::Value& settings) { return settings["share"]["base"].asString(); }
+std::string packageName(const eng::Value& settings) { return settings["app"]["PACKAGE_NAME"].asString(); }
+
+std::string formatStoryText(const std::string& format, const std::string& arg) {
+    std::string out;
+    bool filled = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        char next = i + 1 < format.size() ? format[i + 1] : '\0';
+        if (format[i] == '%' && next == '%') {
+            out += '%';
+            ++i;
+        } else if (format[i] == '%' && next == 's' && !filled) {
+            out += arg;
+            filled = true;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace state
