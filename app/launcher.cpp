@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/app_main.hpp"
 #include "app/script_runner.hpp"
 #include "app/test_scene.hpp"
 #include "engine/application.hpp"
@@ -15,6 +16,10 @@
 #include "engine/director.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/store.hpp"
+#include "frame/game_manager.hpp"
+#include "frame/platform.hpp"
+#include "state/key_lookup.hpp"
+#include "state/story_data.hpp"
 
 namespace app {
 
@@ -50,6 +55,9 @@ void setUpResources(const Options& o) {
     std::string root = resourceRoot();
     files.addSearchPath(root);
     files.addSearchPath(root + "/res");
+    // The pictures and sounds the build draws and synthesises, after the hand-made files.
+    files.addSearchPath(TM_ASSET_DIR);
+    files.addSearchPath(TM_ASSET_DIR "/res");
     if (!o.story.empty()) files.setOverride("settings.plist", std::filesystem::absolute(o.story).string());
 }
 
@@ -86,11 +94,34 @@ std::unique_ptr<eng::Store> openStore(const std::string& dir) {
     std::_Exit(2);
 }
 
+// The whole story file is checked once before anything is shown; a story that passes can never
+// crash the game, one that fails is refused with every problem listed.
+bool storyIsPlayable() {
+    auto problems = state::checkStoryFile();
+    for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    if (!problems.empty()) std::fprintf(stderr, "tmitter: the story file cannot be played (%zu problems)\n", problems.size());
+    return problems.empty();
+}
+
+void addGameCommands(ScriptRunner& runner) {
+    runner.addCommand("expect-screen", [](const ScriptLine& l, std::string& m) {
+        if (l.words.size() != 1) {
+            m = "usage: expect-screen TYPE";
+            return LineResult::Error;
+        }
+        int type = GameManager::getInstance()->mScreenType;
+        if (std::to_string(type) == l.words[0]) return LineResult::Ok;
+        m = "the screen is of type " + std::to_string(type);
+        return LineResult::Failed;
+    });
+}
+
 }  // namespace
 
 int launch(const Options& options) {
     setUpTimeAndChance(options);
     setUpResources(options);
+    if (!options.testScene && !storyIsPlayable()) return 2;
     std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
 
     eng::Application application;
@@ -103,13 +134,21 @@ int launch(const Options& options) {
     }
     auto store = openStore(dataDir);
     if (!store) return 1;
+    Platform::get() = Platform{store.get(), &application.audio(), nullptr};
 
-    eng::Director::get().runWithScene(makeTestScene());
+    if (options.testScene) {
+        eng::Director::get().runWithScene(makeTestScene());
+    } else {
+        application.onBackground = [] { AppMain::getInstance()->applicationDidEnterBackground(); };
+        application.onForeground = [] { AppMain::getInstance()->applicationWillEnterForeground(); };
+        AppMain::getInstance()->applicationDidFinishLaunching();
+    }
 
     std::unique_ptr<ScriptRunner> runner;
     if (!options.script.empty()) {
         ScriptRunner::Hooks hooks;
         hooks.store = [&] { return store.get(); };
+        hooks.keyValue = [&](const std::string& key) { return state::describeKey(*store, key); };
         hooks.background = [&] { if (application.onBackground) application.onBackground(); };
         hooks.foreground = [&] { if (application.onForeground) application.onForeground(); };
         hooks.restart = [&](const std::vector<std::string>& rest) {
@@ -119,6 +158,7 @@ int launch(const Options& options) {
             restartWith(options, rest, dataDir);
         };
         runner = std::make_unique<ScriptRunner>(application, hooks);
+        addGameCommands(*runner);
         if (!runner->load(options.script, &error)) {
             std::fprintf(stderr, "tmitter: %s\n", error.c_str());
             return 2;

@@ -6,6 +6,7 @@
 #include "app/script_runner.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
+#include "engine/ui_widget.hpp"
 
 namespace app {
 
@@ -44,7 +45,12 @@ bool sameValue(const std::string& stored, const std::string& expected) {
 
 }  // namespace
 
-bool ScriptRunner::isDisabled(const eng::Node&) { return false; }
+// A widget that is switched off, or sits inside one, takes no touch.
+bool ScriptRunner::isDisabled(const eng::Node& n) {
+    for (const eng::Node* p = &n; p; p = p->getParent())
+        if (auto w = dynamic_cast<const eng::Widget*>(p); w && !w->isEnabled()) return true;
+    return false;
+}
 
 std::vector<std::string> ScriptRunner::remainingLines() const {
     std::vector<std::string> out;

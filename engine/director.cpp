@@ -81,6 +81,7 @@ void Director::finishTransition() {
 }
 
 void Director::step(float dt) {
+    if (mStopped) return;
     ++mFrames;
     Clock::get().advance(dt);
     if (mPending) startTransition();

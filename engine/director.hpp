@@ -55,7 +55,11 @@ public:
     bool inTransition() const { return bool(mOutgoing) || mPending != nullptr; }
 
     // One frame of game time: clock, queue, steps, actions, transition. No drawing.
+    // While the frame loop is stopped (the app in the background) a step does nothing.
     void step(float dt);
+    void stopAnimation() { mStopped = true; }
+    void startAnimation() { mStopped = false; }
+    bool isAnimationStopped() const { return mStopped; }
     // Draws the current frame into the renderer (not presented).
     void render();
     uint64_t frames() const { return mFrames; }
@@ -83,6 +87,7 @@ private:
     Transition mTransition;
     float mTransitionTime = 0;
     uint64_t mFrames = 0;
+    bool mStopped = false;
 };
 
 }  // namespace eng

@@ -17,15 +17,22 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     if (isLoaded(sheet)) return true;
     auto parsed = readPlistFile(FileUtils::get().fullPathFor(sheet));
     if (!parsed.ok()) {
-        SDL_Log("sprite sheet %s: %s", sheet.c_str(), parsed.error.c_str());
+        // Said once: every screen asks for the same sheets again.
+        if (mMissing.insert(sheet).second) SDL_Log("sprite sheet %s: %s", sheet.c_str(), parsed.error.c_str());
         return false;
     }
-    auto texture = TextureCache::get().load(parsed.value["texture"].asString());
-    if (!texture) return false;
+    // A frame is a rectangle of the sheet's picture, or a picture file of its own.
+    TexturePtr sheetTexture;
+    if (parsed.value.has("texture")) sheetTexture = TextureCache::get().load(parsed.value["texture"].asString());
     for (const auto& [name, r] : parsed.value["frames"].asMap()) {
         auto f = std::make_shared<SpriteFrame>();
-        f->texture = texture;
-        f->rect = Rect(r["x"].asFloat(), r["y"].asFloat(), r["w"].asFloat(), r["h"].asFloat());
+        f->texture = r.has("file") ? TextureCache::get().load(r["file"].asString()) : sheetTexture;
+        if (!f->texture) continue;
+        if (r.has("w")) {
+            f->rect = Rect(r["x"].asFloat(), r["y"].asFloat(), r["w"].asFloat(), r["h"].asFloat());
+        } else {
+            f->rect = Rect(0, 0, float(f->texture->width()), float(f->texture->height()));
+        }
         mFrames[name] = f;
     }
     mSheets[sheet] = true;
@@ -40,6 +47,7 @@ SpriteFramePtr SpriteFrameCache::find(const std::string& name) const {
 void SpriteFrameCache::clear() {
     mFrames.clear();
     mSheets.clear();
+    mMissing.clear();
 }
 
 std::shared_ptr<Sprite> Sprite::create() { return std::make_shared<Sprite>(); }

@@ -1,7 +1,9 @@
 // Pictures on screen: a sprite shows a rectangle of a texture, named in a sprite-sheet cache or
-// loaded from a file. Sheets are property lists: {"texture": "res/x.png", "frames": {name: {x,y,w,h}}}.
+// loaded from a file. Sheets are property lists: {"texture": "res/x.png", "frames": {name: {x,y,w,h}}},
+// where a frame may instead name a picture file of its own: {name: {"file": "art/btn.png"}}.
 #pragma once
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,7 @@ public:
 private:
     std::map<std::string, SpriteFramePtr> mFrames;
     std::map<std::string, bool> mSheets;
+    std::set<std::string> mMissing;
 };
 
 class Sprite : public Node {

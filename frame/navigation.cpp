@@ -1,0 +1,12 @@
+#include "engine/log.hpp"
+#include "frame/common.hpp"
+
+// Going to a screen type: record where the player was, build the new screen with its scene
+// factory and replace the running one. The old screen is destroyed once the transition is over.
+void Common::changeScreen(int type, eng::Transition transition, bool keepPrevious) {
+    auto* gm = GameManager::getInstance();
+    if (!keepPrevious) gm->mPrevScreenType = gm->mScreenType;
+    gm->mScreenType = type;
+    eng::log("screen %d -> %d", gm->mPrevScreenType, type);
+    eng::Director::get().replaceScene(createScreenScene(type), transition);
+}

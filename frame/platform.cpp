@@ -1,0 +1,6 @@
+#include "frame/platform.hpp"
+
+Platform& Platform::get() {
+    static Platform p;
+    return p;
+}
