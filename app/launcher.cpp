@@ -16,6 +16,8 @@
 #include "engine/director.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/store.hpp"
+#include "engine/ui_scroll_view.hpp"
+#include "engine/ui_text_field.hpp"
 #include "frame/game_manager.hpp"
 #include "frame/platform.hpp"
 #include "state/key_lookup.hpp"
@@ -132,6 +134,8 @@ int launch(const Options& options) {
         std::fprintf(stderr, "tmitter: %s\n", error.c_str());
         return 1;
     }
+    application.onWheel = eng::ScrollView::wheelAt;
+    application.onTextEvent = eng::TextField::handleEvent;
     auto store = openStore(dataDir);
     if (!store) return 1;
     Platform::get() = Platform{store.get(), &application.audio(), nullptr};

@@ -1,0 +1,318 @@
+#include "engine/ui_text_field.hpp"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/director.hpp"
+#include "engine/label.hpp"
+#include "engine/renderer.hpp"
+
+namespace eng {
+
+namespace {
+TextField* gFocused = nullptr;
+
+constexpr float kPadding = 10;
+constexpr float kCaretWidth = 2;
+constexpr int kOutsidePriority = -1000;  // before every screen listener, so a tap elsewhere ends editing
+constexpr Color3B kCompositionColor{150, 150, 150};
+
+// The byte length of a UTF-8 character from its first byte; a stray byte counts alone.
+size_t charLength(unsigned char lead) {
+    if (lead < 0xC0) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    return 4;
+}
+
+size_t nextChar(const std::string& s, size_t at) { return std::min(s.size(), at + charLength(uint8_t(s[at]))); }
+
+size_t countChars(const std::string& s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); i = nextChar(s, i)) ++n;
+    return n;
+}
+
+// The first `limit` characters of s (all of it when limit <= 0).
+std::string firstChars(const std::string& s, int limit) {
+    if (limit <= 0) return s;
+    size_t i = 0;
+    for (int n = 0; i < s.size() && n < limit; ++n) i = nextChar(s, i);
+    return s.substr(0, i);
+}
+
+bool isBitmapFont(const std::string& font) {
+    return font.size() > 4 && font.compare(font.size() - 4, 4, ".fnt") == 0;
+}
+}  // namespace
+
+TextField::TextField() { setTouchEnabled(true); }
+
+TextField::~TextField() {
+    if (gFocused == this) gFocused = nullptr;
+    if (mOutsideListener && Director::exists()) Director::get().touches().remove(mOutsideListener);
+}
+
+std::shared_ptr<TextField> TextField::create(Size size, const std::string& background, TextureResType type) {
+    auto f = std::make_shared<TextField>();
+    f->setContentSize(size);
+    if (!background.empty()) f->setBackground(background, type);
+    f->refreshLabel();
+    return f;
+}
+
+// ---- setup
+
+bool TextField::setBackground(const std::string& name, TextureResType type) {
+    mBackground = type == TextureResType::Plist ? Sprite::createWithSpriteFrameName(name) : Sprite::create(name);
+    return mBackground->hasPicture();
+}
+
+void TextField::setFontName(const std::string& font) {
+    mFontName = font;
+    rebuildLabel();
+}
+
+void TextField::setFontSize(float size) {
+    mFontSize = size;
+    rebuildLabel();
+}
+
+void TextField::setTextColor(Color3B c) {
+    mTextColor = c;
+    refreshLabel();
+}
+
+void TextField::setPlaceholder(const std::string& text) {
+    mPlaceholder = text;
+    refreshLabel();
+}
+
+void TextField::setPlaceholderColor(Color3B c) {
+    mPlaceholderColor = c;
+    refreshLabel();
+}
+
+void TextField::setMaxLength(int characters) {
+    mMaxLength = characters;
+    mText = firstChars(mText, mMaxLength);
+    refreshLabel();
+}
+
+// ---- text
+
+void TextField::setText(const std::string& text) {
+    mText = firstChars(text, mMaxLength);
+    refreshLabel();
+}
+
+std::string TextField::getDisplayedText() const {
+    if (mText.empty() && mComposition.empty()) return mPlaceholder;
+    return mText + mComposition;
+}
+
+void TextField::setEditingText(const std::string& text) {
+    if (text == mText) return;
+    mText = text;
+    refreshLabel();
+    if (mDelegate) mDelegate->textChanged(this, mText);
+}
+
+void TextField::setComposition(const std::string& composition) {
+    mComposition = composition;
+    refreshLabel();
+}
+
+void TextField::rebuildLabel() {
+    bool bitmap = isBitmapFont(mFontName);
+    mLabel = bitmap ? Label::createWithBMFont(mFontName, "") : Label::createWithSystemFont("", mFontSize);
+    if (!mLabel) return;
+    if (bitmap) mLabel->setScale(mFontSize / 50);
+    mLabel->setAnchorPoint({0, 0.5f});
+    refreshLabel();
+}
+
+void TextField::refreshLabel() {
+    if (!mLabel) return rebuildLabel();
+    bool placeholder = mText.empty() && mComposition.empty();
+    std::string shown = getDisplayedText();
+    mLabel->setString(shown);
+    Color3B base = placeholder ? mPlaceholderColor : mTextColor;
+    mLabel->setColor(base);
+    // Every letter gets its colour, so none is left over from an earlier composition.
+    size_t committed = placeholder ? countChars(shown) : countChars(mText), all = countChars(shown);
+    for (size_t i = 0; i < all; ++i) mLabel->setLetterColor(i, i < committed ? base : kCompositionColor);
+}
+
+// ---- focus and input
+
+TextField* TextField::focused() { return gFocused; }
+
+bool TextField::isEditing() const { return gFocused == this; }
+
+void TextField::attachWithIME() {
+    if (gFocused == this) return;
+    if (gFocused) gFocused->detachWithIME();
+    gFocused = this;
+    startPlatformInput();
+    watchTapsOutside();
+    refreshLabel();
+    if (mDelegate) mDelegate->editingDidBegin(this);
+}
+
+void TextField::detachWithIME() {
+    if (gFocused != this) return;
+    auto keep = shared_from_this();
+    gFocused = nullptr;
+    mComposition.clear();
+    if (mOutsideListener && Director::exists()) Director::get().touches().remove(mOutsideListener);
+    mOutsideListener.reset();
+    stopPlatformInput();
+    refreshLabel();
+    if (mDelegate) mDelegate->editingDidEnd(this);
+}
+
+void TextField::watchTapsOutside() {
+    mOutsideListener = std::make_shared<TouchListener>();
+    mOutsideListener->onBegan = [](const Touch& t) {
+        TextField* f = gFocused;
+        if (f && !(f->isShownOnScreen() && f->hitTest(t.location))) f->detachWithIME();
+        return false;
+    };
+    Director::get().touches().addWithFixedPriority(mOutsideListener, kOutsidePriority);
+}
+
+void TextField::insertText(const std::string& utf8) {
+    std::string added;
+    size_t have = countChars(mText);
+    for (size_t i = 0; i < utf8.size(); i = nextChar(utf8, i)) {
+        if (utf8[i] == '\n' || utf8[i] == '\r') continue;  // one line only
+        if (mMaxLength > 0 && have >= size_t(mMaxLength)) break;
+        added += utf8.substr(i, nextChar(utf8, i) - i);
+        ++have;
+    }
+    if (!added.empty()) setEditingText(mText + added);
+}
+
+void TextField::deleteBackward() {
+    if (mText.empty()) return;
+    size_t last = 0;
+    for (size_t i = 0; i < mText.size(); i = nextChar(mText, i)) last = i;
+    setEditingText(mText.substr(0, last));
+}
+
+void TextField::confirm() {
+    auto keep = shared_from_this();
+    if (mDelegate) mDelegate->editingReturn(this);
+    detachWithIME();
+}
+
+void TextField::typeAndReturn(const std::string& text) {
+    attachWithIME();
+    setComposition("");
+    setEditingText(firstChars(text, mMaxLength));
+    confirm();
+}
+
+void TextField::onExit() {
+    // Leaving the screen ends editing without a word to the delegate, which may be going too.
+    if (gFocused == this) {
+        gFocused = nullptr;
+        mComposition.clear();
+        if (mOutsideListener && Director::exists()) Director::get().touches().remove(mOutsideListener);
+        mOutsideListener.reset();
+        stopPlatformInput();
+    }
+    Widget::onExit();
+}
+
+// ---- platform events
+
+void TextField::startPlatformInput() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_StartTextInput();
+    Renderer* r = Director::exists() ? Director::get().renderer() : nullptr;
+    if (!r) return;
+    // The candidate window goes just under the box, in window pixels.
+    Rect box = getWorldBoundingBox();
+    float design = r->designSize().height;
+    int x0, y0, x1, y1;
+    SDL_RenderLogicalToWindow(r->sdl(), box.minX(), design - box.maxY(), &x0, &y0);
+    SDL_RenderLogicalToWindow(r->sdl(), box.maxX(), design - box.minY(), &x1, &y1);
+    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    SDL_SetTextInputRect(&rect);
+}
+
+void TextField::stopPlatformInput() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+}
+
+void TextField::onTextInput(const char* utf8) {
+    if (!gFocused || !utf8) return;
+    gFocused->setComposition("");
+    gFocused->insertText(utf8);
+}
+
+void TextField::onTextEditing(const char* composition, int /*cursor*/) {
+    if (gFocused) gFocused->setComposition(composition ? composition : "");
+}
+
+bool TextField::onKey(Key k) {
+    TextField* f = gFocused;
+    if (!f) return false;
+    switch (k) {
+    case Key::Backspace:
+        if (f->mComposition.empty()) f->deleteBackward();  // else the input method edits its composition
+        break;
+    case Key::Return: f->confirm(); break;
+    case Key::Escape: f->detachWithIME(); break;
+    }
+    return true;
+}
+
+bool TextField::handleEvent(const SDL_Event& e) {
+    if (!gFocused) return false;
+    switch (e.type) {
+    case SDL_TEXTINPUT: onTextInput(e.text.text); return true;
+    case SDL_TEXTEDITING: onTextEditing(e.edit.text, e.edit.start); return true;
+    case SDL_KEYDOWN:
+        switch (e.key.keysym.sym) {
+        case SDLK_BACKSPACE: return onKey(Key::Backspace);
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return onKey(Key::Return);
+        case SDLK_ESCAPE: return onKey(Key::Escape);
+        default: return false;
+        }
+    default: return false;
+    }
+}
+
+// ---- drawing
+
+void TextField::draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) {
+    Size size = getContentSize();
+    if (mBackground && mBackground->hasPicture()) {
+        Size bs = mBackground->getContentSize();
+        mBackground->setAnchorPoint({0, 0});
+        mBackground->setPosition(0, 0);
+        mBackground->setScale(size.width / bs.width, size.height / bs.height);
+        mBackground->visit(r, world, opacity, color);
+    }
+    r.pushClip(world, size);
+    float textEnd = kPadding;
+    if (mLabel) {
+        mLabel->setPosition(kPadding, size.height / 2);
+        mLabel->visit(r, world, opacity, color);
+        if (!(mText.empty() && mComposition.empty()))
+            textEnd += mLabel->getContentSize().width * std::fabs(mLabel->getScaleX());
+    }
+    if (isEditing()) {
+        Color3B c = mTextColor;
+        Affine at = world * Affine{1, 0, 0, 1, textEnd, (size.height - mFontSize) / 2};
+        r.fillRect({kCaretWidth, mFontSize}, at, {c.r, c.g, c.b, opacity});
+    }
+    r.popClip();
+}
+
+}  // namespace eng

@@ -1,0 +1,118 @@
+// A single-line text input box. A tap focuses it and starts the platform's text input (with the
+// input method's candidate window placed under the box); the window's event loop forwards text,
+// compositions and keys to the focused box through the static functions below. Lengths count
+// characters, never bytes, and a character is never cut in half. While the input method composes,
+// the composition shows in grey after the text; only committed text is the box's text.
+//
+// Sections: setup · text · focus and input · platform events
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/sprite.hpp"
+#include "engine/ui_widget.hpp"
+
+union SDL_Event;
+
+namespace eng {
+
+class Label;
+class TextField;
+
+// Told what the player does with a box. Return comes before editing ended when the player
+// confirms; a box that loses focus otherwise only reports editing ended.
+class TextFieldDelegate {
+public:
+    virtual ~TextFieldDelegate() = default;
+    virtual void editingDidBegin(TextField* /*field*/) {}
+    virtual void editingDidEnd(TextField* /*field*/) {}
+    virtual void textChanged(TextField* /*field*/, const std::string& /*text*/) {}
+    virtual void editingReturn(TextField* /*field*/) {}
+};
+
+class TextField : public Widget {
+public:
+    enum class ReturnType { Default, Done, Send, Search, Go, Next };
+    enum class Key { Backspace, Return, Escape };
+
+    TextField();
+    ~TextField() override;
+    // A box of the given size; the background picture (optional) is stretched over it.
+    static std::shared_ptr<TextField> create(Size size, const std::string& background = "",
+                                             TextureResType type = TextureResType::Plist);
+
+    // ---- setup
+    bool setBackground(const std::string& name, TextureResType type = TextureResType::Plist);
+    void setFontName(const std::string& font);  // ".fnt": bitmap font scaled by size / 50; else system font
+    void setFontSize(float size);
+    float getFontSize() const { return mFontSize; }
+    void setTextColor(Color3B c);
+    Color3B getTextColor() const { return mTextColor; }
+    void setPlaceholder(const std::string& text);
+    const std::string& getPlaceholder() const { return mPlaceholder; }
+    void setPlaceholderColor(Color3B c);
+    Color3B getPlaceholderColor() const { return mPlaceholderColor; }
+    void setMaxLength(int characters);  // 0 or less: no limit
+    int getMaxLength() const { return mMaxLength; }
+    void setReturnType(ReturnType t) { mReturnType = t; }
+    ReturnType getReturnType() const { return mReturnType; }
+    void setDelegate(TextFieldDelegate* d) { mDelegate = d; }  // not owned; usually the screen
+    TextFieldDelegate* getDelegate() const { return mDelegate; }
+
+    // ---- text
+    void setText(const std::string& text);  // cut to the maximum length; tells the delegate nothing
+    const std::string& getText() const { return mText; }
+    const std::string& getComposition() const { return mComposition; }
+    // What the label shows: the text and composition, or the placeholder when both are empty.
+    std::string getDisplayedText() const;
+    const std::shared_ptr<Label>& getLabel() const { return mLabel; }
+
+    // ---- focus and input
+    void attachWithIME();  // focuses the box (editing began); the box that had focus loses it
+    void detachWithIME();  // editing ended
+    bool isEditing() const;
+    void insertText(const std::string& utf8);  // as typed: appends what fits in the maximum length
+    void deleteBackward();                     // removes the last character
+    void confirm();                            // the return key: return, then editing ended
+    // Scripted play: the box gets focus, takes the text (within the maximum length) in place of
+    // its own and the entry is confirmed with return.
+    void typeAndReturn(const std::string& text);
+
+    // ---- platform events, forwarded to the focused box
+    static TextField* focused();
+    static void onTextInput(const char* utf8);
+    static void onTextEditing(const char* composition, int cursor);
+    static bool onKey(Key k);  // false when no box has focus
+    // SDL_TEXTINPUT, SDL_TEXTEDITING and SDL_KEYDOWN (backspace, return, escape); true when used.
+    static bool handleEvent(const SDL_Event& e);
+
+    void draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) override;
+    void onExit() override;
+
+protected:
+    void onClicked() override { attachWithIME(); }
+
+private:
+    void setEditingText(const std::string& text);
+    void setComposition(const std::string& composition);
+    void refreshLabel();
+    void rebuildLabel();
+    void startPlatformInput();
+    static void stopPlatformInput();
+    void watchTapsOutside();
+
+    std::string mText, mComposition, mPlaceholder;
+    std::string mFontName;
+    float mFontSize = 20;
+    Color3B mTextColor = Color3B::white();
+    Color3B mPlaceholderColor{166, 166, 166};
+    int mMaxLength = 0;
+    ReturnType mReturnType = ReturnType::Default;
+    TextFieldDelegate* mDelegate = nullptr;
+    std::shared_ptr<Label> mLabel;
+    SpritePtr mBackground;
+    TouchListenerPtr mOutsideListener;
+};
+using TextFieldPtr = std::shared_ptr<TextField>;
+
+}  // namespace eng

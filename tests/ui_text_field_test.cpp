@@ -1,0 +1,125 @@
+// Text boxes: lengths in characters (Chinese and Japanese text, four-byte characters), the
+// composition of the input method, and what the delegate hears from focus to return.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/director.hpp"
+#include "engine/label.hpp"
+#include "engine/ui_text_field.hpp"
+#include "support/headless_video.hpp"
+
+using namespace eng;
+
+namespace {
+
+struct Recorder : TextFieldDelegate {
+    std::vector<std::string> heard;
+    void editingDidBegin(TextField*) override { heard.push_back("began"); }
+    void editingDidEnd(TextField*) override { heard.push_back("ended"); }
+    void textChanged(TextField*, const std::string& text) override { heard.push_back("changed:" + text); }
+    void editingReturn(TextField* f) override { heard.push_back("return:" + f->getText()); }
+};
+
+class UiTextField : public tmtest::HeadlessVideoTest {
+protected:
+    void SetUp() override {
+        HeadlessVideoTest::SetUp();
+        Director::get().setRenderer(&video().renderer());
+        scene = Scene::create();
+        Director::get().runWithScene(scene);
+        field = TextField::create({270, 56});
+        field->setPosition(320, 500);  // spans (185, 472)-(455, 528)
+        field->setDelegate(&recorder);
+        scene->addChild(field);
+    }
+    void TearDown() override { Director::destroy(); }
+
+    void tap(Vec2 p) {
+        Director::get().touches().began(p);
+        Director::get().touches().ended(p);
+    }
+
+    ScenePtr scene;
+    TextFieldPtr field;
+    Recorder recorder;
+};
+
+}  // namespace
+
+TEST_F(UiTextField, MaximumLengthCountsCharactersAndNeverCutsOneInHalf) {
+    struct Case {
+        int maxLength;
+        std::vector<std::string> typed;  // pieces as the input method commits them
+        std::string expected;
+    };
+    const Case cases[] = {
+        {7, {"炎上する元カノがアイドル"}, "炎上する元カノ"},
+        {7, {"ほむ", "ほむ", "ほむ", "ほむ"}, "ほむほむほむほ"},
+        {10, {"homu_homu", "_extra"}, "homu_homu_"},
+        {3, {"a😀", "é", "z"}, "a😀é"},  // four and two bytes count as one each
+        {0, {"長い名前でも制限なし"}, "長い名前でも制限なし"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        field->setText("");
+        field->setMaxLength(c.maxLength);
+        field->attachWithIME();
+        for (const auto& piece : c.typed) TextField::onTextInput(piece.c_str());
+        EXPECT_EQ(field->getText(), c.expected);
+        field->detachWithIME();
+
+        std::string all;
+        for (const auto& piece : c.typed) all += piece;
+        field->typeAndReturn(all);
+        EXPECT_EQ(field->getText(), c.expected);
+        field->setText(all);
+        EXPECT_EQ(field->getText(), c.expected);
+    }
+}
+
+TEST_F(UiTextField, DelegateHearsFocusTextReturnAndEndInOrder) {
+    tap({300, 500});
+    EXPECT_EQ(TextField::focused(), field.get());
+    TextField::onTextEditing("ほ", 1);  // composing: shown, not yet the box's text
+    EXPECT_EQ(field->getText(), "");
+    EXPECT_EQ(field->getDisplayedText(), "ほ");
+    TextField::onTextInput("炎");
+    TextField::onTextInput("上");
+    EXPECT_TRUE(TextField::onKey(TextField::Key::Backspace));
+    EXPECT_TRUE(TextField::onKey(TextField::Key::Return));
+    EXPECT_EQ(TextField::focused(), nullptr);
+    EXPECT_FALSE(TextField::onKey(TextField::Key::Return));  // no box has focus
+    EXPECT_EQ(recorder.heard,
+              (std::vector<std::string>{"began", "changed:炎", "changed:炎上", "changed:炎", "return:炎", "ended"}));
+}
+
+TEST_F(UiTextField, TapElsewhereEndsEditingWithoutReturn) {
+    field->attachWithIME();
+    TextField::onTextInput("homu");
+    tap({300, 500});  // on the box itself: it keeps focus
+    EXPECT_EQ(TextField::focused(), field.get());
+    tap({50, 50});
+    EXPECT_EQ(TextField::focused(), nullptr);
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"began", "changed:homu", "ended"}));
+}
+
+TEST_F(UiTextField, PlaceholderShowsWhenEmptyAndTheCompositionInGrey) {
+    field->setPlaceholder("名前");
+    field->setTextColor({30, 30, 30});
+    field->setPlaceholderColor({166, 166, 166});
+    auto& label = *field->getLabel();
+    EXPECT_EQ(label.getString(), "名前");
+    EXPECT_EQ(label.getLetterColor(0), (Color3B{166, 166, 166}));
+
+    field->attachWithIME();
+    TextField::onTextInput("炎");
+    TextField::onTextEditing("ほむ", 2);
+    EXPECT_EQ(field->getLabel()->getString(), "炎ほむ");
+    EXPECT_EQ(field->getLabel()->getLetterColor(0), (Color3B{30, 30, 30}));
+    EXPECT_NE(field->getLabel()->getLetterColor(1), (Color3B{30, 30, 30}));
+    TextField::onTextInput("ほむ");  // committed: the same colour as the rest
+    EXPECT_EQ(field->getText(), "炎ほむ");
+    EXPECT_EQ(field->getLabel()->getLetterColor(2), (Color3B{30, 30, 30}));
+}
