@@ -6,6 +6,7 @@
 #include "app/script_runner.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
+#include "engine/ui_text_field.hpp"
 #include "engine/ui_widget.hpp"
 
 namespace app {
@@ -81,6 +82,22 @@ void ScriptRunner::registerBuiltins() {
             return LineResult::Error;
         }
         touchAt({float(x), float(y)});
+        return LineResult::Ok;
+    });
+    addCommand("type", [this](const ScriptLine& l, std::string& m) {
+        if (auto r = needWords(l, 1, "type TAG TEXT", m); r != LineResult::Ok) return r;
+        auto node = findNode("#" + l.words[0], &m);
+        auto field = std::dynamic_pointer_cast<eng::TextField>(node);
+        if (!field) {
+            m = node ? "the node with tag " + l.words[0] + " is no text box" : m;
+            return LineResult::Error;
+        }
+        if (!field->isShownOnScreen()) {
+            m = "the text box with tag " + l.words[0] + " is hidden";
+            return LineResult::Error;
+        }
+        field->attachWithIME();
+        field->typeAndReturn(after(l, 1));
         return LineResult::Ok;
     });
     addCommand("background", [this](const ScriptLine&, std::string&) {

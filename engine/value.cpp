@@ -21,11 +21,11 @@ const Value& Value::null() {
 
 bool Value::asBool() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(mData);
-    case Type::Int: return std::get<int64_t>(mData) != 0;
-    case Type::Double: return std::get<double>(mData) != 0;
+    case Type::Bool: return (mInt != 0);
+    case Type::Int: return mInt != 0;
+    case Type::Double: return mDouble != 0;
     case Type::String: {
-        const auto& s = std::get<std::string>(mData);
+        const auto& s = mString;
         return s == "true" || s == "YES" || (s != "0" && s != "false" && s != "NO" && !s.empty() && parseInt(s) != 0);
     }
     default: return false;
@@ -34,10 +34,10 @@ bool Value::asBool() const {
 
 int64_t Value::asInt64() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(mData) ? 1 : 0;
-    case Type::Int: return std::get<int64_t>(mData);
-    case Type::Double: return int64_t(std::get<double>(mData));
-    case Type::String: return parseInt(std::get<std::string>(mData));
+    case Type::Bool: return (mInt != 0) ? 1 : 0;
+    case Type::Int: return mInt;
+    case Type::Double: return int64_t(mDouble);
+    case Type::String: return parseInt(mString);
     default: return 0;
     }
 }
@@ -46,47 +46,45 @@ int Value::asInt() const { return int(asInt64()); }
 
 double Value::asDouble() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(mData) ? 1 : 0;
-    case Type::Int: return double(std::get<int64_t>(mData));
-    case Type::Double: return std::get<double>(mData);
-    case Type::String: return std::strtod(std::get<std::string>(mData).c_str(), nullptr);
+    case Type::Bool: return (mInt != 0) ? 1 : 0;
+    case Type::Int: return double(mInt);
+    case Type::Double: return mDouble;
+    case Type::String: return std::strtod(mString.c_str(), nullptr);
     default: return 0;
     }
 }
 
 std::string Value::asString() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(mData) ? "true" : "false";
-    case Type::Int: return std::to_string(std::get<int64_t>(mData));
+    case Type::Bool: return (mInt != 0) ? "true" : "false";
+    case Type::Int: return std::to_string(mInt);
     case Type::Double: {
-        std::string s = std::to_string(std::get<double>(mData));
+        std::string s = std::to_string(mDouble);
         return s;
     }
-    case Type::String: return std::get<std::string>(mData);
+    case Type::String: return mString;
     default: return "";
     }
 }
 
 const ValueArray& Value::asArray() const {
-    return isArray() ? *std::get<std::shared_ptr<ValueArray>>(mData) : kEmptyArray;
+    return isArray() ? *mArray : kEmptyArray;
 }
 
 const ValueMap& Value::asMap() const {
-    return isMap() ? *std::get<std::shared_ptr<ValueMap>>(mData) : kEmptyMap;
+    return isMap() ? *mMap : kEmptyMap;
 }
 
 ValueArray& Value::mutableArray() {
-    if (!isArray()) mData = std::make_shared<ValueArray>();
-    auto& p = std::get<std::shared_ptr<ValueArray>>(mData);
-    if (p.use_count() > 1) p = std::make_shared<ValueArray>(*p);
-    return *p;
+    if (!isArray()) *this = Value(ValueArray{});
+    if (mArray.use_count() > 1) mArray = std::make_shared<ValueArray>(*mArray);
+    return *mArray;
 }
 
 ValueMap& Value::mutableMap() {
-    if (!isMap()) mData = std::make_shared<ValueMap>();
-    auto& p = std::get<std::shared_ptr<ValueMap>>(mData);
-    if (p.use_count() > 1) p = std::make_shared<ValueMap>(*p);
-    return *p;
+    if (!isMap()) *this = Value(ValueMap{});
+    if (mMap.use_count() > 1) mMap = std::make_shared<ValueMap>(*mMap);
+    return *mMap;
 }
 
 size_t Value::size() const {

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace eng {
@@ -19,16 +18,16 @@ public:
     enum class Type { Null, Bool, Int, Double, String, Array, Map };
 
     Value() = default;
-    Value(bool v) : mData(v) {}
-    Value(int v) : mData(int64_t(v)) {}
-    Value(int64_t v) : mData(v) {}
-    Value(double v) : mData(v) {}
-    Value(std::string v) : mData(std::move(v)) {}
-    Value(const char* v) : mData(std::string(v)) {}
-    Value(ValueArray v) : mData(std::make_shared<ValueArray>(std::move(v))) {}
-    Value(ValueMap v) : mData(std::make_shared<ValueMap>(std::move(v))) {}
+    Value(bool v) : mType(Type::Bool), mInt(v) {}
+    Value(int v) : mType(Type::Int), mInt(v) {}
+    Value(int64_t v) : mType(Type::Int), mInt(v) {}
+    Value(double v) : mType(Type::Double), mDouble(v) {}
+    Value(std::string v) : mType(Type::String), mString(std::move(v)) {}
+    Value(const char* v) : mType(Type::String), mString(v) {}
+    Value(ValueArray v) : mType(Type::Array), mArray(std::make_shared<ValueArray>(std::move(v))) {}
+    Value(ValueMap v) : mType(Type::Map), mMap(std::make_shared<ValueMap>(std::move(v))) {}
 
-    Type type() const { return Type(mData.index()); }
+    Type type() const { return mType; }
     bool isNull() const { return type() == Type::Null; }
     bool isNumber() const { return type() == Type::Int || type() == Type::Double; }
     bool isString() const { return type() == Type::String; }
@@ -57,9 +56,12 @@ public:
 
 private:
     // Arrays and maps are shared on copy and copied on write, so a screen's copy of the story is cheap.
-    std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<ValueArray>,
-                 std::shared_ptr<ValueMap>>
-        mData;
+    Type mType = Type::Null;
+    int64_t mInt = 0;  // integers and booleans
+    double mDouble = 0;
+    std::string mString;
+    std::shared_ptr<ValueArray> mArray;
+    std::shared_ptr<ValueMap> mMap;
 };
 
 }  // namespace eng

@@ -7,7 +7,9 @@
 //   frame/navigation.cpp     scene factories and moving between screens
 //   frame/text_helpers.cpp   labels, placeholders and the rounded box
 //   state/ (through follower_state.hpp)  follower-state reads
-//   logic/timeline_feed.cpp  the once-per-second tick
+//   logic/                   the feed and tick, reply engine, follower outcomes, reply timers
+//   frame/header_footer.cpp  header, footer, badges;  frame/dialogs.cpp  the dialogs
+//   frame/tmeet_cell.cpp     the cells of every list of posts
 //   sound/sounds.cpp         the screen's music
 #pragma once
 #include <memory>
@@ -80,6 +82,25 @@ public:
 
     // ---- timeline feed (logic/timeline_feed.cpp)
     void secCountDown(float dt);
+    // ---- end timeline feed
+
+    // ---- reply timers and notifications (logic/reply_timers.cpp)
+    // ---- end reply timers
+
+    // ---- reply engine (logic/reply_engine.cpp)
+    // ---- end reply engine
+
+    // ---- follower outcomes (logic/follower_outcomes.cpp)
+    // ---- end follower outcomes
+
+    // ---- header, footer and badges (frame/header_footer.cpp)
+    // ---- end header
+
+    // ---- dialogs (frame/dialogs.cpp)
+    // ---- end dialogs
+
+    // ---- tmeet cells (frame/tmeet_cell.cpp)
+    // ---- end tmeet cells
 
     // ---- sound (sound/sounds.cpp)
     void setBgm();
@@ -103,6 +124,8 @@ public:
     std::string mUserId = "homu_homu";
     int mUserIcon = 1;
     eng::TouchListenerPtr mTouchListener;
+    // ---- members added by the subsystems (each in its own block)
+    // ---- end members
 
 protected:
     // Steps of building that need the screen to be owned by a shared pointer.
