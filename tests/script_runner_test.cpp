@@ -2,35 +2,12 @@
 // and what it says on the error stream.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <stdlib.h>
+#include "support/run_game.hpp"
 
 namespace {
-
-struct Played {
-    int status;
-    std::string output;
-};
-
-Played play(const std::string& script, const std::string& extra = "--test-scene") {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tm-script-XXXXXX").string();
-    std::filesystem::path dir = mkdtemp(tmpl.data());
-    std::ofstream(dir / "play.tms") << script;
-    std::string cmd = std::string(TM_TMITTER) + " --headless --clock 1767225600 --seed 3 " + extra + " --data-dir " +
-                      (dir / "data").string() + " --script " + (dir / "play.tms").string() + " 2>&1";
-    Played r{0, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), int(buf.size()), p)) r.output += buf.data();
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::filesystem::remove_all(dir);
-    return r;
+tmtest::Played play(const std::string& script, const std::string& extra = "--test-scene") {
+    return tmtest::playScript(script, extra);
 }
-
 }  // namespace
 
 TEST(ScriptRunner, ExitStatusTellsHeldFailedAndBroken) {
@@ -53,7 +30,7 @@ TEST(ScriptRunner, ExitStatusTellsHeldFailedAndBroken) {
         {"expect score 1\ntap nobody\n", 1, "line 1"},  // the first failure ends the script
     };
     for (const auto& c : cases) {
-        Played r = play(c.script);
+        tmtest::Played r = play(c.script);
         EXPECT_EQ(r.status, c.status) << c.script << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.script << r.output;
     }
@@ -66,13 +43,13 @@ TEST(ScriptRunner, HiddenAndCoveredNodesCannotBeTapped) {
 }
 
 TEST(ScriptRunner, RestartKeepsWhatWasFlushedAndTheWallClock) {
-    Played r = play("set text who 炎\nset int n 41\nrestart\nexpect who 炎\nexpect n 41\ndump\n");
+    tmtest::Played r = play("set text who 炎\nset int n 41\nrestart\nexpect who 炎\nexpect n 41\ndump\n");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("n = 41"), std::string::npos) << r.output;
 }
 
 TEST(ScriptRunner, BadOptionsAreRefused) {
-    Played r = play("", "--seed minus");
+    tmtest::Played r = play("", "--seed minus");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("usage"), std::string::npos);
 }

@@ -1,0 +1,36 @@
+// Runs the game as a separate process, headless, on a fresh save, and collects what it printed.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace tmtest {
+
+struct Played {
+    int status;          // the exit status, -1 when it did not exit normally
+    std::string output;  // standard output and error together
+};
+
+inline Played playScript(const std::string& script, const std::string& options) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tm-play-XXXXXX").string();
+    std::filesystem::path dir = mkdtemp(tmpl.data());
+    std::ofstream(dir / "play.tms") << script;
+    std::string cmd = std::string(TM_TMITTER) + " --headless --clock 1767225600 --seed 3 " + options +
+                      " --data-dir " + (dir / "data").string() + " --script " + (dir / "play.tms").string() + " 2>&1";
+    Played r{0, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 512> buf{};
+    while (p && fgets(buf.data(), int(buf.size()), p)) r.output += buf.data();
+    int raw = p ? pclose(p) : -1;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+}  // namespace tmtest
