@@ -20,6 +20,7 @@ bool Application::init(const AppConfig& config, std::string* error) {
         // Headless needs no display and no sound card; software drawing repeats pixel for pixel.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);  // software drawing needs no GL driver loaded
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");

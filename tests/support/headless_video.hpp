@@ -22,6 +22,7 @@ class HeadlessVideo {
 public:
     HeadlessVideo() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);  // no GL driver: software drawing only
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             mError = SDL_GetError();
             return;
