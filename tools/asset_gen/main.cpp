@@ -1,0 +1,34 @@
+// asset_gen RES_DIR OUT_DIR: draws the game's pictures from res/art/**/*.svg and synthesises its
+// music and effects from res/sound/tracks.txt, into OUT_DIR/res, a folder the game searches like
+// its own res folder. Run by the build; fails the build on any broken source.
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/asset_gen/picture_builder.hpp"
+#include "tools/asset_gen/sound_builder.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void report(const std::vector<std::string>& errors) {
+    for (auto& e : errors) std::fprintf(stderr, "asset_gen: %s\n", e.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: asset_gen RES_DIR OUT_DIR\n");
+        return 2;
+    }
+    fs::path res = argv[1], out = fs::path(argv[2]) / "res";
+    assetgen::PictureBuilder pictures;
+    bool ok = pictures.build(res / "art", out);
+    report(pictures.errors());
+    assetgen::SoundBuilder sounds;
+    ok = sounds.build(res / "sound" / "tracks.txt", out) && ok;
+    report(sounds.errors());
+    std::printf("asset_gen: %d pictures, %d sounds in %s\n", pictures.count(), sounds.count(), out.c_str());
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,71 @@
+#include "tools/asset_gen/picture_builder.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+namespace assetgen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isJpeg(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".jpg" || ext == ".jpeg";
+}
+
+int saveJpeg(SDL_Surface* s, const fs::path& out) {
+    SDL_Surface* flat = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 24, SDL_PIXELFORMAT_RGB24);
+    if (!flat) return -1;
+    SDL_FillRect(flat, nullptr, SDL_MapRGB(flat->format, 255, 255, 255));
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    int rc = SDL_BlitSurface(s, nullptr, flat, nullptr);
+    if (rc == 0) rc = IMG_SaveJPG(flat, out.c_str(), 92);
+    SDL_FreeSurface(flat);
+    return rc;
+}
+
+}  // namespace
+
+fs::path PictureBuilder::outputName(const fs::path& relativeSvg) {
+    fs::path p = relativeSvg;
+    p.replace_extension();  // "line.jpg.svg" → "line.jpg", "a/b.svg" → "a/b"
+    if (!isJpeg(p)) p += ".png";
+    return p;
+}
+
+bool PictureBuilder::build(const fs::path& artDir, const fs::path& outDir) {
+    std::error_code ec;
+    if (!fs::is_directory(artDir, ec)) {
+        mErrors.push_back(artDir.string() + ": no art folder");
+        return false;
+    }
+    std::vector<fs::path> svgs;
+    for (auto& e : fs::recursive_directory_iterator(artDir))
+        if (e.is_regular_file() && e.path().extension() == ".svg") svgs.push_back(e.path());
+    std::sort(svgs.begin(), svgs.end());
+    for (auto& svg : svgs) {
+        fs::path out = outDir / outputName(fs::relative(svg, artDir));
+        if (draw(svg, out)) mCount++;
+    }
+    return mErrors.empty();
+}
+
+bool PictureBuilder::draw(const fs::path& svg, const fs::path& out) {
+    std::error_code ec;
+    fs::create_directories(out.parent_path(), ec);
+    SDL_Surface* s = IMG_Load(svg.c_str());
+    if (!s) {
+        mErrors.push_back(svg.string() + ": " + IMG_GetError());
+        return false;
+    }
+    int rc = isJpeg(out) ? saveJpeg(s, out) : IMG_SavePNG(s, out.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) mErrors.push_back(out.string() + ": " + SDL_GetError());
+    return rc == 0;
+}
+
+}  // namespace assetgen
