@@ -6,7 +6,12 @@
 #include "engine/log.hpp"
 #include "engine/store.hpp"
 #include "frame/common.hpp"
+#include "frame/game_manager.hpp"
 #include "frame/platform.hpp"
+#include "host/host.hpp"
+#include "logic/reply_waits.hpp"
+#include "services/local_notification.hpp"
+#include "services/morvix.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
@@ -25,7 +30,7 @@ void AppMain::applicationDidFinishLaunching() {
     set(store, keys::didEnterBackground, false);
     set(store, keys::playBgmId, 0);  // so the first screen's music always starts
     store.flush();
-    // The ad-configuration request starts here once the ads are in.
+    Morvix::loadMorvix(loadMorvixCallBack);
     if (get(store, keys::tutorialEnd)) {
         timerCalculation();  // the time the game was closed counts as time away
     } else {
@@ -61,12 +66,55 @@ void AppMain::applicationWillEnterForeground() {
     if (get(*Platform::get().store, keys::tutorialEnd)) timerCalculation();
 }
 
-void AppMain::loadMorvixCallBack(int status) { eng::log("morvix loaded: %d", status); }
+// The ad configuration has arrived (whatever its outcome): the game's settings that wait for it.
+void AppMain::loadMorvixCallBack(int status) {
+    eng::log("morvix loaded: %d (is_ios_release %d)", status, int(Morvix::isIosRelease));
+    GameManager* gm = GameManager::getInstance();
+    if (host::Host* host = Platform::get().host) gm->mApiLevel = host->getApiLevel();
+    gm->mLabelMode = 1;  // labels in the bitmap fonts
+    eng::Store& store = *Platform::get().store;
+    set(store, keys::statusFlag, 2);
+    // The banner is hidden and the video network initialised here once the rewarded video is in.
+    set(store, keys::morvixLoaded, true);
+    store.flush();
+}
 
-// The answer waits and notices come with the conversation game.
-void AppMain::localNotificationCancel() {}
-void AppMain::setLocalNotification() {}
-void AppMain::timerCalculation() {}
-int AppMain::getDateHour(int) { return 0; }
-bool AppMain::isWaitReply(int) { return false; }
+// ---- Answer waits and their notices while the game is away
+
+void AppMain::localNotificationCancel() {
+    for (int f = 1; f <= logic::kStoryFollowers; ++f) LocalNotification::cancel(f);
+}
+
+// One notice per waiting follower, for the second before its answer is due. None less than a
+// second ahead, and none at night in the story's time zone.
+void AppMain::setLocalNotification() {
+    eng::Store& store = *Platform::get().store;
+    eng::Value settings = getSettings();
+    if (!get(store, keys::tutorialEnd) || !get(store, keys::noticeOn)) return;
+    for (int f = 1; f <= logic::kStoryFollowers; ++f) {
+        if (!isWaitReply(f)) continue;
+        int seconds = get(store, keys::replyTime(f)) - 1;
+        if (seconds <= 0) continue;
+        int hour = getDateHour(seconds);
+        if (!logic::isNoticeHour(hour)) continue;
+        LocalNotification::show(logic::noticeText(settings, f), seconds, f);
+        eng::log("%d秒後に%sから通知", seconds, followerAccountId(settings, f).c_str());
+    }
+}
+
+// The waits go on while the game is away or closed: the time since "background_time" is taken
+// off each, and the first tick afterwards delivers any that ran out.
+void AppMain::timerCalculation() {
+    eng::Store& store = *Platform::get().store;
+    set(store, keys::willEnterForeground, true);
+    int elapsed = int(eng::Clock::get().now()) - get(store, keys::backgroundTime);
+    eng::log("経過時間:%d", elapsed);
+    if (elapsed > 0 && get(store, keys::tutorialEnd)) logic::settleReplyWaits(store, elapsed);
+    store.flush();
+    localNotificationCancel();
+}
+
+int AppMain::getDateHour(int seconds) { return logic::noticeHourAt(eng::Clock::get().now() + seconds); }
+
+bool AppMain::isWaitReply(int follower) { return logic::isWaitReply(*Platform::get().store, follower); }
 int AppMain::getClassId(const std::string& code) { return state::getClassId(code); }

@@ -5,21 +5,33 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "app/app_main.hpp"
+#include "app/checked_store.hpp"
+#include "app/startup_notice.hpp"
+#include "app/notice_commands.hpp"
+#include "app/save_commands.hpp"
+#include "app/cell_commands.hpp"
+#include "app/dialog_commands.hpp"
+#include "app/reply_commands.hpp"
 #include "app/script_runner.hpp"
 #include "app/test_scene.hpp"
 #include "engine/application.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
 #include "engine/file_utils.hpp"
+#include "engine/log.hpp"
+#include "engine/sqlite_store.hpp"
 #include "engine/store.hpp"
 #include "engine/ui_scroll_view.hpp"
 #include "engine/ui_text_field.hpp"
 #include "frame/game_manager.hpp"
 #include "frame/platform.hpp"
+#include "host/desktop_host.hpp"
+#include "host/recording_host.hpp"
 #include "state/key_lookup.hpp"
 #include "state/story_data.hpp"
 
@@ -63,13 +75,76 @@ void setUpResources(const Options& o) {
     if (!o.story.empty()) files.setOverride("settings.plist", std::filesystem::absolute(o.story).string());
 }
 
+// "save.db.broken-20260101-120000" beside the save, stamped with the game's clock in local time.
+std::string brokenName(const std::string& path) {
+    std::time_t now = std::time_t(eng::Clock::get().now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".broken-" + stamp, name = base;
+    for (int n = 2; std::filesystem::exists(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// The save and its write-ahead log move together: the log belongs to that file and must never be
+// read into the fresh one. The shared-memory index is only a cache. Empty when nothing moved.
+std::string moveAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::string aside = brokenName(fs::absolute(path).lexically_normal().string());
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec) return "";
+    if (fs::exists(path + "-wal")) {
+        fs::rename(path + "-wal", aside + "-wal", ec);
+        if (ec && !fs::remove(path + "-wal", ec)) return "";
+    }
+    fs::remove(path + "-shm", ec);
+    return aside;
+}
+
+std::string unusableReason(const std::string& error) {
+    if (error.find("newer version") != std::string::npos) return "it was written by a newer version of the game";
+    if (error.find("damaged") != std::string::npos || error.find("malformed") != std::string::npos)
+        return "it is damaged";
+    return "it is not a save file";
+}
+
+void tellSaveMovedAside(const std::string& error, const std::string& aside) {
+    eng::log("save: cannot be used, %s (%s); moved to %s, starting a new save", unusableReason(error).c_str(),
+             error.c_str(), aside.c_str());
+    StartupNotice::show("Your saved game could not be used: " + unusableReason(error) +
+                        ".\nIt has been kept as\n" + aside + "\nand a new game has begun.");
+}
+
+void tellSaveFailing(const std::string& error) {
+    (void)error;  // the log has it; the player gets what to do
+    StartupNotice::show("Your progress cannot be saved right now: the disk may be full or the data folder "
+                        "may not be writable.\nThe game goes on and tries again at every save; what is not "
+                        "saved is lost when the game is closed.");
+}
+
+// A save that cannot be used (not a database, damaged, from a newer game) is moved aside, never
+// deleted, and a fresh one begun; the player is told where the old one is. A save that cannot be
+// reached (a folder that cannot be written, a file held by another program) is left as it is.
 std::unique_ptr<eng::Store> openStore(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    std::string error;
-    auto store = eng::Store::open(dir + "/save.db", &error);
-    if (!store) std::fprintf(stderr, "tmitter: cannot open the save in %s: %s\n", dir.c_str(), error.c_str());
-    return store;
+    std::string path = dir + "/save.db", error;
+    auto fault = eng::SqliteStore::OpenFault::None;
+    auto store = eng::SqliteStore::open(path, &error, &fault);
+    if (!store && fault == eng::SqliteStore::OpenFault::Unusable) {
+        std::string aside = moveAside(path);
+        if (!aside.empty()) {
+            tellSaveMovedAside(error, aside);
+            store = eng::SqliteStore::open(path, &error, &fault);
+        }
+    }
+    if (!store) {
+        std::fprintf(stderr, "tmitter: cannot open the save in %s: %s\n", dir.c_str(), error.c_str());
+        return nullptr;
+    }
+    return std::make_unique<CheckedStore>(std::move(store), tellSaveFailing);
 }
 
 // The process ends and the game starts again on the same store, with the rest of the script.
@@ -106,6 +181,11 @@ bool storyIsPlayable() {
 }
 
 void addGameCommands(ScriptRunner& runner) {
+    addNoticeCommands(runner);
+    addSaveCommands(runner);
+    addCellCommands(runner);
+    addDialogCommands(runner);
+    addReplyCommands(runner);
     runner.addCommand("expect-screen", [](const ScriptLine& l, std::string& m) {
         if (l.words.size() != 1) {
             m = "usage: expect-screen TYPE";
@@ -138,7 +218,11 @@ int launch(const Options& options) {
     application.onTextEvent = eng::TextField::handleEvent;
     auto store = openStore(dataDir);
     if (!store) return 1;
-    Platform::get() = Platform{store.get(), &application.audio(), nullptr};
+    // Headless play only records what it asks of the device; the window posts real notices.
+    std::unique_ptr<host::Host> host;
+    if (options.headless) host = std::make_unique<host::RecordingHost>();
+    else host = std::make_unique<host::DesktopHost>();
+    Platform::get() = Platform{store.get(), &application.audio(), host.get()};
 
     if (options.testScene) {
         eng::Director::get().runWithScene(makeTestScene());
@@ -153,10 +237,18 @@ int launch(const Options& options) {
         ScriptRunner::Hooks hooks;
         hooks.store = [&] { return store.get(); };
         hooks.keyValue = [&](const std::string& key) { return state::describeKey(*store, key); };
-        hooks.background = [&] { if (application.onBackground) application.onBackground(); };
-        hooks.foreground = [&] { if (application.onForeground) application.onForeground(); };
-        hooks.restart = [&](const std::vector<std::string>& rest) {
-            if (application.onBackground) application.onBackground();
+        // The platform says "background" once; a restart of a game already away says nothing more.
+        auto inBackground = std::make_shared<bool>(false);
+        hooks.background = [&application, inBackground] {
+            if (!*inBackground && application.onBackground) application.onBackground();
+            *inBackground = true;
+        };
+        hooks.foreground = [&application, inBackground] {
+            if (*inBackground && application.onForeground) application.onForeground();
+            *inBackground = false;
+        };
+        hooks.restart = [&, inBackground](const std::vector<std::string>& rest) {
+            if (!*inBackground && application.onBackground) application.onBackground();
             store.reset();  // the process ends: what was not flushed is gone
             application.shutdown();
             restartWith(options, rest, dataDir);

@@ -38,10 +38,12 @@ std::string after(const ScriptLine& l, size_t n) {
     return r.substr(p);
 }
 
+// Whole numbers compare exactly; a fraction on either side allows for the float's rounding.
 bool sameValue(const std::string& stored, const std::string& expected) {
     double a, b;
-    if (number(stored, a) && number(expected, b)) return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b));
-    return stored == expected;
+    if (!number(stored, a) || !number(expected, b)) return stored == expected;
+    if (a == std::floor(a) && b == std::floor(b)) return a == b;
+    return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "engine/sqlite_store.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -33,11 +37,63 @@ std::string columnText(sqlite3_stmt* s, int col) {
     return p ? std::string(p, size_t(sqlite3_column_bytes(s, col))) : std::string();
 }
 
+// ---- Test hooks, each off unless its environment variable is set; read at every flush.
+//   TM_FLUSH_JOURNAL=path  each flush appends "begin N<tab>entries" just before its COMMIT and
+//                          "commit N" once the COMMIT has returned (N counts the flushes of the
+//                          process that had something to write; an entry is key=value, or the
+//                          bare key of an erased one)
+//   TM_FLUSH_STOP_AT=N     flush N kills the process half-way through its rows, before the COMMIT
+//   TM_FLUSH_FAIL=N        every flush from N on fails half-way through its rows, as on a full disk
+
+long gFlushes = 0;
+
+long envNumber(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::strtol(v, nullptr, 10) : 0;
+}
+
+const char* journalPath() {
+    const char* p = std::getenv("TM_FLUSH_JOURNAL");
+    return p && *p ? p : nullptr;
+}
+
+// '%', '=', tabs, line breaks and the other control bytes as %XX, so a line splits back cleanly.
+std::string journalEscape(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f || c == '%' || c == '=') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+// One write per line with O_APPEND: a process killed at any moment leaves whole lines behind.
+void appendJournal(const std::string& line) {
+    const char* path = journalPath();
+    if (!path) return;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    std::string text = line + "\n";
+    [[maybe_unused]] ssize_t n = ::write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+bool unusableCode(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
 }  // namespace
 
 void SqliteStore::StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* error) {
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* error, OpenFault* fault) {
+    if (fault) *fault = OpenFault::Access;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -46,10 +102,13 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
         return nullptr;
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
-    if (!store->prepareSchema() || !store->prepareStatements() || !store->load()) {
+    if (!store->prepareSchema() || !store->checkPages() || !store->prepareStatements() ||
+        !store->useWriteAheadLog() || !store->load()) {
         if (error) *error = store->mError;
+        if (fault && store->mFault == OpenFault::Unusable) *fault = OpenFault::Unusable;
         return nullptr;
     }
+    if (fault) *fault = OpenFault::None;
     return store;
 }
 
@@ -61,6 +120,7 @@ SqliteStore::~SqliteStore() {
 
 bool SqliteStore::fail(const std::string& what) {
     mError = "store " + mPath + ": " + what + ": " + sqlite3_errmsg(mDb);
+    if (unusableCode(sqlite3_extended_errcode(mDb))) mFault = OpenFault::Unusable;
     return false;
 }
 
@@ -80,19 +140,40 @@ bool SqliteStore::prepareSchema() {
     int version = sqlite3_column_int(raw, 0);
     stmt.reset();
     if (version > kSchemaVersion) {
+        mFault = OpenFault::Unusable;
         mError = "store " + mPath + ": written by a newer version of the game (schema " + std::to_string(version) +
                  ", this game reads " + std::to_string(kSchemaVersion) + ")";
         return false;
     }
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL")) return false;
     if (version == kSchemaVersion) return true;
-    bool ok = exec("BEGIN IMMEDIATE") &&
+    bool ok = useWriteAheadLog() && exec("BEGIN IMMEDIATE") &&
               exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)") &&
               exec("PRAGMA user_version=1") && exec("COMMIT");
     if (!ok) rollback();
     return ok;
 }
 
+// Switched on only once the file is known to be ours, so that a file refused at open is left
+// byte for byte as it was found.
+bool SqliteStore::useWriteAheadLog() { return exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL"); }
+
+// A damaged page can sit where opening never looks; it is found here, at start, rather than by
+// a flush in the middle of the game. The save is small, so the check takes a few milliseconds.
+bool SqliteStore::checkPages() {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(mDb, "PRAGMA quick_check(1)", -1, &raw, nullptr) != SQLITE_OK) return fail("cannot check");
+    Stmt stmt(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW) return fail("cannot check");
+    std::string verdict = columnText(raw, 0);
+    if (verdict == "ok") return true;
+    mFault = OpenFault::Unusable;
+    std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+    mError = "store " + mPath + ": damaged: " + verdict;
+    return false;
+}
+
+// The file reads as a database of our version; statements that cannot be prepared mean its table
+// is not the one this game writes.
 bool SqliteStore::prepareStatements() {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* del = nullptr;
@@ -101,10 +182,12 @@ bool SqliteStore::prepareStatements() {
                                 "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
                                 -1, &upsert, nullptr);
     mUpsert.reset(upsert);
-    if (rc != SQLITE_OK) return fail("cannot prepare writes");
-    rc = sqlite3_prepare_v2(mDb, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(mDb, "DELETE FROM kv WHERE key = ?1", -1, &del, nullptr);
     mDelete.reset(del);
-    return rc == SQLITE_OK || fail("cannot prepare deletes");
+    if (rc == SQLITE_OK) return true;
+    fail("not a save of this game");
+    mFault = OpenFault::Unusable;
+    return false;
 }
 
 bool SqliteStore::load() {
@@ -235,19 +318,48 @@ void SqliteStore::rollback() {
     if (!sqlite3_get_autocommit(mDb)) sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool SqliteStore::flush() {
-    if (mDirty.empty()) return true;
-    if (!exec("BEGIN IMMEDIATE")) return false;
+bool SqliteStore::writeDirty(long flushNumber) {
+    size_t half = (mDirty.size() + 1) / 2, written = 0;
     for (const auto& key : mDirty) {
-        if (!writeKey(key)) {
-            rollback();
+        if (!writeKey(key)) return false;
+        if (++written != half) continue;
+        if (flushNumber == envNumber("TM_FLUSH_STOP_AT")) std::raise(SIGKILL);
+        long failFrom = envNumber("TM_FLUSH_FAIL");
+        if (failFrom > 0 && flushNumber >= failFrom) {
+            mError = "store " + mPath + ": cannot write \"" + key + "\": database or disk is full (TM_FLUSH_FAIL)";
             return false;
         }
     }
-    if (!exec("COMMIT")) {
+    return true;
+}
+
+std::string SqliteStore::journalEntries() const {
+    std::vector<std::string> keys(mDirty.begin(), mDirty.end());
+    std::sort(keys.begin(), keys.end());
+    std::string out;
+    for (const auto& key : keys) {
+        out += "\t" + journalEscape(key);
+        if (const Item* v = find(key)) out += "=" + journalEscape(text(*v));
+    }
+    return out;
+}
+
+bool SqliteStore::flush() {
+    if (mDirty.empty()) return true;
+    std::string number = std::to_string(++gFlushes);
+    if (!exec("BEGIN IMMEDIATE")) return false;
+    if (!writeDirty(gFlushes)) {
         rollback();
         return false;
     }
+    bool journal = journalPath() != nullptr;
+    if (journal) appendJournal("begin " + number + journalEntries());
+    if (!exec("COMMIT")) {
+        rollback();
+        if (journal) appendJournal("rollback " + number);
+        return false;
+    }
+    if (journal) appendJournal("commit " + number);
     mDirty.clear();
     mError.clear();
     return true;

@@ -21,8 +21,14 @@ class SqliteStore final : public Store {
 public:
     static constexpr int kSchemaVersion = 1;
 
-    // Null with *error set when the file is not a database or was written by a newer game.
-    static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* error = nullptr);
+    // Why a file could not be opened: it could not be reached (a folder that cannot be written, a
+    // file held by another program), or it was read and is no store this game can use (not a
+    // database, damaged, or written by a newer game). Only the second is a file to move aside.
+    enum class OpenFault { None, Access, Unusable };
+
+    // Null with *error (and *fault) set when the file cannot be opened or used.
+    static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* error = nullptr,
+                                             OpenFault* fault = nullptr);
     ~SqliteStore() override;  // closes without flushing: unflushed writes are lost, as in a crash
 
     bool getBool(const std::string& key, bool def = false) const override;
@@ -55,6 +61,10 @@ private:
     bool prepareSchema();
     bool prepareStatements();
     bool load();
+    bool checkPages();
+    bool useWriteAheadLog();
+    bool writeDirty(long flushNumber);
+    std::string journalEntries() const;
     bool exec(const char* sql);
     bool writeKey(const std::string& key);
     bool fail(const std::string& what);
@@ -70,6 +80,7 @@ private:
     std::unordered_map<std::string, Item> mValues;
     std::unordered_set<std::string> mDirty;
     std::string mError;
+    OpenFault mFault = OpenFault::None;
 };
 
 }  // namespace eng

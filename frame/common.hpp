@@ -81,25 +81,122 @@ public:
     int getRamdomMobFollowerId();
 
     // ---- timeline feed (logic/timeline_feed.cpp)
-    void secCountDown(float dt);
+    void secCountDown(float dt);             // the once-per-second tick: feed, re-posts, answer waits
+    void addTimeLineTmeet();                 // one new post: follower 60 %, mob 35 %, promotion 5 %
+    void addThroughTmeet();                  // re-posts at most one first tmeet gone out of sight
+    void mobFollowerRelease(int follower);   // the follower's mobs start posting; its special tmeets
+    void releaseSpecialTmeet(int follower);  // posts the follower's last special-tmeet group
+    void reloadTimeLine();                   // rebuilds the timeline list (tag 2000) from the store
     // ---- end timeline feed
 
     // ---- reply timers and notifications (logic/reply_timers.cpp)
+    bool isWaitReply(int follower);                // the follower owes the player an answer
+    void replyCountDown(int follower);             // one second off the follower's wait, via a worker
+    virtual void deliverReplyTmeet(int follower);  // the wait has run out: the answer arrives
     // ---- end reply timers
 
     // ---- reply engine (logic/reply_engine.cpp)
+    // The reply bar (tag 2003) offering the choice set of a branch; a pick resolves the reply.
+    void createReplyBar(int branchId, const eng::Value& choices);
+    void createReplyBar();  // closed and disabled: no choice is due
+    void onReplyOpenTapped();  // "btnOpen": opens or closes the panel; the first tap ends the tutorial
+    // The end of a touch on a choice button: the pick and its outcome.
+    void resolveChoice(const std::shared_ptr<eng::Button>& button, int branchId, int position,
+                       const eng::Value& choices);
+    void addReplyTmeet(int follower);      // the follower's answer to the last reply arrives
+    int getReplyNumber(int follower);      // the player's replies in the follower's thread
+    int getCurrentTmeetIndex(int follower);  // the follower's current timeline posting group; -99 none
+    void updateRemainingReply();           // the header's reply-speed status: always full
     // ---- end reply engine
 
     // ---- follower outcomes (logic/follower_outcomes.cpp)
+    void updateFireGauge(int fireFlag);        // moves the current follower's gauge, then animates the bar
+    void createFireGauge();                    // the gauge node (tag 2004) of the current follower
+    void updateFireGagueAnimation(float dt);   // one percent toward the stored gauge per step
+    void followerRelease(int branchId);        // the chain: some branches release the next follower
+    void followerItemRelease(int follower);    // a release out of turn, into the talk list
+    void retryFollower(int follower);          // the follower's story starts again from its first line
+    void retryFollowerReply(int follower);     // takes back the last reply (and its answer)
+    bool isScorvane(const std::string& code);  // a flaming follower's own post, left off the timeline
     // ---- end follower outcomes
 
     // ---- header, footer and badges (frame/header_footer.cpp)
+    enum class FooterTab { Timeline, Talk, News, Mail, Mypage };
+    // Where a header back button or a footer tab leads; type -1: the tap changes no screen.
+    struct ScreenMove {
+        int type = -1;
+        eng::Transition transition;
+    };
+    void createHeader();                 // the header (tag 2001) of the current screen type
+    void updateHeader();                 // the thread's retry button and back badge; clears the back flag
+    void createFooter();                 // the footer (tag 2002): tabs, the dimmed section, silent badges
+    void updateFooterBadge(bool sound);  // redraws the badges; sound 28 when asked and one was drawn
+    int getTalkMenuBadgeCount();         // followers 1-7 waiting for the player's answer
+    int getNewsMenuBadgeCount();         // flaming followers 1-6 whose news item is unread
+    bool isMenuBadge(int follower);      // the follower spoke last and waits for the player
+    void onFooterTab(FooterTab tab);     // a tap on one of the five tabs
+    void onHeaderBack();                 // "btnBack" of the thread, news detail, mail and tmeet detail
+    void onHeaderShare();                // "btnShare" of the timeline: the share sheet
+    void tapHeaderRetry();               // "btnRetry" of the thread and the mail: the retry dialog
+    std::shared_ptr<eng::Button> footerButton(FooterTab tab) const;
+    // A badge on a footer tab: the number when count > 0, else the exclamation mark.
+    void drawMenuBadge(const std::shared_ptr<eng::Button>& button, int count, float dx);
+    // The screen a tab leads to from `screen`, `prev` being the screen before it (mail: once released).
+    static ScreenMove footerTabMove(FooterTab tab, int screen, int prev);
+    // The screen the back button of `screen` leads to; `origin` is where the thread or mail was opened.
+    static ScreenMove headerBackMove(int screen, int origin);
     // ---- end header
 
     // ---- dialogs (frame/dialogs.cpp)
+    // Every dialog is one layout added at z-order 15 with tag 1005; its root is named after its
+    // file ("DialogEnd" for "res/DialogEnd.csb") and its "bg" takes every touch below it.
+    void createNormalEndDialog(int follower, bool retry);  // a follower's normal end; retry offered or not
+    void createGameOverDialog(int type);          // "game_over%02d": 0, 1 blocked, 2-4 gone up in flames
+    void createRetryDialog();                     // asks whether mFollowerId's story starts again
+    void createClearDialog();                     // a follower 1-5 cleared
+    void createProfileDialog(int follower);       // the follower's portrait and profile, once per follower
+    void createTutorial00();                      // first tutorial page; its close opens the second
+    void createTutorial01();                      // second tutorial page
+    void createTmeetNotice();                     // the tutorial's first notice; its close points an arrow
+    void createTrueEndDialog();                   // after the true ending: thanks and a review request
+    void createNotMailDialog();                   // the mail tab before follower 6 has arrived
+    void createNormalDialog(const std::string& text, int size);  // a message with one close button
+    void createHelpDialog();                      // four help pages walked with two arrows
+    void createCreditDialog();                    // credits and the official account's link
+    void createOfficelTwitter();                  // the official account's invitation
+    void createReviewDialog();                    // asks for a review in the app store
+    void hideDialog(const eng::NodePtr& node);    // fades the dialog out in 0.1 s, then removes it
+    // The layout file a dialog was built from ("res/DialogEnd.csb"); empty for any other node.
+    static std::string dialogFileOf(const eng::Node& node);
+    // The dialog built from `file` (with its panel "bg/spriteDialog" in *panel), placed on the
+    // screen's top edge with its "show" animation ready; null when the file cannot be loaded.
+    eng::NodePtr loadDialog(const std::string& file, eng::NodePtr* panel);
+    void showDialog(const eng::NodePtr& dialog);  // plays "show" once and adds it (z 15, tag 1005)
+    // Steps of the dialogs above.
+    void createClosingDialog(const std::string& file);      // the layout only, with "btnClose"
+    void createReviewingDialog(const std::string& file);    // "btnReview" opens the store page
+    void wireOfficialAccountDialog(const eng::NodePtr& dialog, const eng::NodePtr& panel);
+    eng::LabelPtr dialogLabel(const std::string& text, int size, float width);  // centred, wrapped
+    eng::NodePtr endTextView(const std::string& text, eng::Size panel);  // the end text, scrolling
+    void closeEndDialog(int follower, const eng::NodePtr& dialog);      // the end dialog's "btnClose"
+    void answerRetryNo(const eng::NodePtr& dialog, const std::shared_ptr<eng::Button>& btnNo);
+    void turnHelpPage(const eng::NodePtr& panel, bool right);            // the help dialog's arrows
     // ---- end dialogs
 
     // ---- tmeet cells (frame/tmeet_cell.cpp)
+    // A finished cell for the code (frame/tl_layout.hpp); on the talk list (type 9) the
+    // conversation summary. Grows the main list's content height and mListHeight by the new
+    // cell; the caller appends the cell to mMainList.
+    std::shared_ptr<class TlLayout> getTimeLineCell(std::string code);
+    // The picture of a post enlarged over the screen (tag 5010) until its close mark is tapped.
+    void showPictureViewer(const std::string& file, float cellScale);
+    // Empties the talk list and refills it, the newest conversation first (screens/tm_talk_scene.cpp).
+    void reloadTalkList();
+    // The screen's main list of cells (tag 2000, z-order 5): mListVisibleHeight high, hanging
+    // from `top`, no scroll bar, bouncing; its inner container starts innerHeight high.
+    void createMainList(float top, float innerHeight);
+    // Once the header is in: the main list hangs right under it, `bottom` above the window's foot.
+    void fitMainListUnderHeader(float bottom);
     // ---- end tmeet cells
 
     // ---- sound (sound/sounds.cpp)
@@ -125,6 +222,11 @@ public:
     int mUserIcon = 1;
     eng::TouchListenerPtr mTouchListener;
     // ---- members added by the subsystems (each in its own block)
+    // reply engine
+    bool mVideoAfterBlock = false;  // the last resend offer followed a block
+    bool mEndRollPending = false;   // follower 6's end dialog leads on to the end roll
+    // dialogs
+    bool mEndDialogRetry = false;  // an end dialog offering a retry has been shown on this screen
     // ---- end members
 
 protected:

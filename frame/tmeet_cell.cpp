@@ -1,0 +1,499 @@
+// The cells of every list of posts: timeline, home pages, threads, the talk list, detail. A cell
+// is built top to bottom from the story entry its code names, its height accumulated on the way,
+// then its parts are placed from the top of that height (y grows upwards).
+//
+// Sections: author · the builder · placing · talk-list marks · taps · picture viewer
+#include <cstdio>
+
+#include "engine/layout_loader.hpp"
+#include "engine/log.hpp"
+#include "engine/sprite.hpp"
+#include "engine/ui_button.hpp"
+#include "engine/ui_list_view.hpp"
+#include "frame/common.hpp"
+#include "frame/platform.hpp"
+#include "frame/tl_layout.hpp"
+#include "frame/tmeet_text.hpp"
+#include "host/host.hpp"
+#include "state/keys.hpp"
+#include "state/story_data.hpp"
+#include "state/tmeet_code.hpp"
+
+namespace {
+
+const eng::Color3B kGrey{140, 140, 140};
+const eng::Color3B kLinkBlue{32, 153, 254};
+const char* const kWhite = "res/white.png";
+constexpr int kPartZ = 5;
+constexpr int kMainListTag = 2000;
+constexpr int kViewerTag = 5010;
+constexpr int kViewerZ = 110;
+
+std::string format02(const char* pattern, int n) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, n);
+    return buf;
+}
+
+// ---- author
+
+enum class Author { Player, Follower, Mob, Promotion };
+
+struct Resolved {
+    int chara = 0;
+    Author kind = Author::Follower;
+};
+
+// Who a post is drawn as. On the talk list every row is the follower's, even the player's reply.
+Resolved resolveAuthor(const std::string& code, const eng::Value& entry, bool talkList) {
+    int c = state::getCharaId(code);
+    int mobId = entry.has("mob_id") ? entry["mob_id"].asInt() : 0;
+    switch (state::getClassId(code)) {
+    case state::kClassMob: return {c, Author::Mob};
+    case state::kClassReply: return talkList ? Resolved{c, Author::Follower} : Resolved{0, Author::Player};
+    case state::kClassSpecial: return entry.has("mob_id") ? Resolved{mobId, Author::Mob} : Resolved{c, Author::Follower};
+    case state::kClassEndMob:
+    case state::kClassDetailMob: return {mobId, Author::Mob};
+    case state::kClassAd: return {c, Author::Promotion};
+    default: return {c, Author::Follower};
+    }
+}
+
+// A transparent touch area: the one-pixel white picture stretched to the size wanted, drawn black
+// so that raising its opacity gives a faint dark highlight.
+eng::ButtonPtr makeHitArea(eng::Size size) {
+    auto hit = eng::Button::create(kWhite);
+    eng::Size pic = hit->getContentSize();
+    if (pic.width > 0 && pic.height > 0) hit->setScale(size.width / pic.width, size.height / pic.height);
+    hit->setOpacity(0);
+    hit->setColor(eng::Color3B::black());
+    return hit;
+}
+
+// ---- the builder
+
+class CellBuilder {
+public:
+    CellBuilder(Common& screen, const std::string& code)
+        : mScreen(screen), mStore(*screen.mStore), mCode(code),
+          mTalkList(GameManager::getInstance()->mScreenType == kScreenTalk),
+          mWidth(eng::Director::get().getVisibleSize().width),
+          mEntry(state::storyEntry(screen.mSettings, code)),
+          mAuthor(resolveAuthor(code, mEntry, mTalkList)) {}
+
+    TlLayoutPtr build();
+
+private:
+    void addRetweetMark();
+    void addIcon();
+    void addNameAndId();
+    void addBody();
+    void addPicture();
+    void addBottomRow();
+    void addHitArea();
+    void place();
+    void addTalkMarks();
+    void fillRecord();
+    std::string iconFrame() const;
+    std::string nameText() const;
+    std::string idText() const;
+    eng::LabelPtr greyLabel(const std::string& text, eng::Vec2 anchor);
+    bool isTalkCell() const { return mTalkList || state::getClassId(mCode) == state::kClassFirst; }
+
+    Common& mScreen;
+    eng::Store& mStore;
+    std::string mCode;
+    bool mTalkList;
+    float mWidth;
+    const eng::Value& mEntry;
+    Resolved mAuthor;
+    TlLayoutPtr mCell;
+    float mH = 0;       // the height accumulated so far
+    float mRetweet = 0;  // R: room taken by the retweet notice
+    eng::SpritePtr mRetweetMark, mIcon;
+    eng::LabelPtr mName, mId, mDate, mBody;
+    eng::ButtonPtr mPicture, mCellHit;
+    eng::NodePtr mRow;
+};
+
+TlLayoutPtr CellBuilder::build() {
+    int before = mScreen.mMainList ? TlLayout::sumHeights(mScreen.mMainList->getItems()) : 0;
+    mCell = TlLayout::create();
+    mCell->setContentSize({mWidth, 0});
+    mCell->setAnchorPoint({0.5f, 1});
+    addRetweetMark();
+    addIcon();
+    addNameAndId();
+    addBody();
+    addPicture();
+    addBottomRow();
+    mCell->setContentSize({mWidth, mH});
+    place();
+    if (mTalkList) addTalkMarks();
+    float total = float(before) + mH;
+    if (mScreen.mMainList)
+        mScreen.mMainList->setInnerContainerSize({mScreen.mMainList->getInnerContainerSize().width, total});
+    mScreen.mListHeight = total;
+    fillRecord();
+    return mCell;
+}
+
+void CellBuilder::addRetweetMark() {
+    if (!mEntry["rt_tmeet"].asBool()) return;
+    mRetweetMark = eng::Sprite::createWithSpriteFrameName("rt.png");
+    mRetweetMark->setAnchorPoint({0, 1});
+    auto notice = mScreen.createWithFont("你的跟隨者轉推了這篇推文", "res/font.fnt", 22);
+    notice->setColor(kGrey);
+    notice->setAlignment(eng::TextHAlignment::Left);
+    notice->setAnchorPoint({0, 0});
+    notice->setPosition(45, -7);
+    mRetweetMark->addChild(notice, kPartZ);
+    mCell->addChild(mRetweetMark);
+    mRetweet = mRetweetMark->getContentSize().height + 10;
+    mH = mRetweet;
+}
+
+std::string CellBuilder::iconFrame() const {
+    if (mTalkList) return format02("tmitter_icon_%02d.png", mAuthor.chara);
+    switch (mAuthor.kind) {
+    case Author::Player: return format02("tmitter_icon_my_%02d.png", state::get(mStore, state::keys::userIcon));
+    case Author::Mob: return format02("mobu_icon_%02d.png", mAuthor.chara - 10);
+    case Author::Promotion: return format02("vesk_icon_%02d.png", mAuthor.chara);
+    default: return format02("tmitter_icon_%02d.png", mAuthor.chara);
+    }
+}
+
+void CellBuilder::addIcon() {
+    mIcon = eng::Sprite::createWithSpriteFrameName(iconFrame());
+    mIcon->setAnchorPoint({0, 1});
+    mCell->addChild(mIcon, kPartZ);
+    eng::Size size = mIcon->getContentSize();
+    eng::Vec2 centre{size.width / 2, size.height / 2};
+    if (state::getClassId(mCode) == state::kClassFirst) {
+        auto mark = eng::Sprite::createWithSpriteFrameName("tmitter_icon_batch.png");
+        mark->setAnchorPoint({0.5f, 0.5f});
+        mark->setPosition(centre);
+        mIcon->addChild(mark);
+    }
+    if (mAuthor.kind == Author::Mob || mAuthor.kind == Author::Promotion) return;
+    auto hit = makeHitArea(size);
+    hit->setName("iconHit");
+    hit->setAnchorPoint({0.5f, 0.5f});
+    hit->setPosition(centre);
+    hit->setTouchEnabled(false);  // icon taps wait for the end of the tutorial
+    if (state::get(mStore, state::keys::tutorialEnd)) {
+        hit->setTouchEnabled(true);
+        Common* screen = &mScreen;
+        int chara = mAuthor.chara;
+        bool player = mAuthor.kind == Author::Player;
+        hit->addTouchEventListener([screen, chara, player](eng::Widget*, eng::Widget::TouchEventType type) {
+            if (type != eng::Widget::TouchEventType::Ended) return;
+            auto* gm = GameManager::getInstance();
+            if (screen->mMainList) gm->mTimelineScrollY = screen->mMainList->getInnerContainerPosition().y;
+            if (gm->mScreenType == kScreenHome) return;
+            if (!player) gm->mFollowerId = chara;
+            Common::changeScreen(player ? kScreenMyPage : kScreenHome, eng::Transition::moveInR(0.3f));
+        });
+    }
+    mIcon->addChild(hit);
+}
+
+std::string CellBuilder::nameText() const {
+    if (mTalkList) return state::followerName(mScreen.mSettings, mAuthor.chara);
+    switch (mAuthor.kind) {
+    case Author::Player: return state::get(mStore, state::keys::userName);
+    case Author::Mob: return state::mobName(mScreen.mSettings, mAuthor.chara);
+    default: return state::followerName(mScreen.mSettings, mAuthor.chara);
+    }
+}
+
+std::string CellBuilder::idText() const {
+    if (mTalkList) return state::followerAccountId(mScreen.mSettings, mAuthor.chara);
+    switch (mAuthor.kind) {
+    case Author::Player: return "@" + state::get(mStore, state::keys::userId);
+    case Author::Mob: return state::mobAccountId(mScreen.mSettings, mAuthor.chara);
+    default: return state::followerAccountId(mScreen.mSettings, mAuthor.chara);
+    }
+}
+
+eng::LabelPtr CellBuilder::greyLabel(const std::string& text, eng::Vec2 anchor) {
+    auto label = mScreen.createWithFont(text, "res/font.fnt", 20);
+    label->setColor(kGrey);
+    label->setAnchorPoint(anchor);
+    mCell->addChild(label, kPartZ);
+    return label;
+}
+
+void CellBuilder::addNameAndId() {
+    if (mAuthor.kind == Author::Promotion) return;
+    mName = mScreen.createWithFont(nameText(), "res/font_bold.fnt", 24);
+    mName->setAnchorPoint({0, 0});
+    mScreen.setLabelHeight(mName, 24);
+    mCell->addChild(mName, kPartZ);
+    mH += mName->getContentSize().height + 7;
+    mId = greyLabel(idText(), {0, 0});
+    // Follower 7 lives on a day of its own.
+    bool seventh = state::getCharaId(mCode) == 7 && mAuthor.kind != Author::Mob;
+    mDate = greyLabel(seventh ? "06/02" : state::getTlDate(mCode), {1, 0});
+    mDate->setAlignment(eng::TextHAlignment::Right);
+}
+
+void CellBuilder::addBody() {
+    std::string text = mEntry["tmeet"].asString();
+    text = Common::strReplace(text, "[ID]", state::get(mStore, state::keys::userId));
+    text = Common::strReplace(text, "[NAME]", state::get(mStore, state::keys::userName));
+    bool promotion = mAuthor.kind == Author::Promotion;
+    mBody = mScreen.createWithFont(text, promotion ? "res/font_bold.fnt" : "res/font.fnt", 22);
+    TmeetTextMarks marks = walkTmeetText(text);
+    for (size_t letter : marks.blueLetters) mBody->setLetterColor(letter, kLinkBlue);
+    if (mTalkList) {
+        // The preview keeps the letters it shows, with their colours; the dots stay black.
+        mBody->setString(talkPreview(text, marks.cut));
+        size_t shown = mBody->getStringLength() - 3;
+        mBody->clearLetterColors();
+        for (size_t letter : marks.blueLetters)
+            if (letter < shown) mBody->setLetterColor(letter, kLinkBlue);
+    }
+    mBody->setMaxLineWidth(520 / mBody->getScale());
+    mBody->setAlignment(eng::TextHAlignment::Left);
+    mBody->setAnchorPoint({0, 0});
+    mScreen.setLabelHeight(mBody, 22);
+    mCell->addChild(mBody, kPartZ);
+    mH += mBody->getContentSize().height;
+}
+
+void CellBuilder::addPicture() {
+    if (mTalkList || !mEntry.has("image")) return;
+    mCell->mHasImage = true;
+    std::string file = "jpg/" + mEntry["image"].asString();
+    mPicture = eng::Button::create(file, file, file);
+    mPicture->setName("picture");
+    mPicture->setAnchorPoint({0, 0});
+    float width = mPicture->getContentSize().width;
+    if (width > 400) mPicture->setScale(400 / width);
+    mCell->addChild(mPicture, kPartZ);
+    mH += mPicture->getContentSize().height * mPicture->getScale();
+    Common* screen = &mScreen;
+    eng::Button* picture = mPicture.get();
+    mPicture->addTouchEventListener([screen, picture, file](eng::Widget*, eng::Widget::TouchEventType type) {
+        using T = eng::Widget::TouchEventType;
+        if (type == T::Began) picture->setColor({200, 200, 200});
+        if (type == T::Canceled) picture->setColor(eng::Color3B::white());
+        if (type != T::Ended) return;
+        picture->setColor(eng::Color3B::white());
+        screen->showPictureViewer(file, picture->getScale());
+    });
+}
+
+void CellBuilder::addBottomRow() {
+    float iconHeight = mIcon->getContentSize().height;
+    if (mTalkList) {
+        if (mH < iconHeight + 20) mH = iconHeight + 20;
+    } else {
+        mRow = eng::LayoutLoader::load("res/TmRtFav.csb");
+        if (!mRow) mRow = eng::Node::create();
+        mRow->setAnchorPoint({0.5f, 0});
+        mCell->addChild(mRow, kPartZ);
+        float rowHeight = mRow->getContentSize().height;
+        mH = mH < iconHeight + 20 ? iconHeight + 10 + rowHeight + 10 : mH + rowHeight + 10;
+        if (mEntry.has("rt")) greyLabel(std::to_string(mEntry["rt"].asInt()), {0, 0})->setPosition(160, 0);
+        if (mEntry.has("fav")) greyLabel(std::to_string(mEntry["fav"].asInt()), {0, 0})->setPosition(262, 0);
+    }
+    auto line = eng::Sprite::create("line.jpg");
+    line->setAnchorPoint({0.5f, 0});
+    line->setPosition(mWidth * 0.5f, 0);
+    mCell->addChild(line, kPartZ);
+    mH += line->getContentSize().height;
+    // Ordinary mob tmeets cannot be tapped.
+    if (state::getClassId(mCode) != state::kClassMob) addHitArea();
+}
+
+// ---- placing
+
+void CellBuilder::place() {
+    float top = mH;
+    mIcon->setPosition(10, top - 10 - mRetweet);
+    if (mRetweetMark) mRetweetMark->setPosition(75, top - 10);
+    float textX = 120, textY;
+    if (mAuthor.kind == Author::Promotion) {
+        textY = top - mBody->getContentSize().height - 7;
+    } else {
+        float nameY = top - mName->getContentSize().height - 7 - mRetweet;
+        mName->setPosition(textX, nameY);
+        mId->setPosition(textX + mName->getContentSize().width * 0.48f + 5, nameY);
+        mDate->setPosition(mWidth - 10, nameY);
+        textY = nameY - mBody->getContentSize().height;
+    }
+    mBody->setPosition(textX, textY);
+    if (mPicture) mPicture->setPosition(textX, textY - mPicture->getContentSize().height * mPicture->getScale());
+    if (mRow) mRow->setPosition(mWidth * 0.5f, 5);
+    if (mCellHit) {
+        eng::Size pic = mCellHit->getContentSize();
+        if (pic.width > 0 && pic.height > 0) mCellHit->setScale(mWidth / pic.width, mH / pic.height);
+        mCellHit->setPosition(mWidth * 0.5f, 0);
+    }
+}
+
+// ---- talk-list marks
+
+void CellBuilder::addTalkMarks() {
+    int f = mAuthor.chara;
+    float markY = mName->getPositionY() + 5;
+    auto flag = [&](const char* on, const char* off, bool set, float x) {
+        auto mark = eng::Sprite::createWithSpriteFrameName(set ? on : off);
+        mark->setAnchorPoint({0, 0});
+        mark->setPosition(x, markY);
+        mCell->addChild(mark, kPartZ);
+    };
+    flag("clear_on.png", "clear_off.png", state::get(mStore, state::keys::followerClear(f)), mWidth - 135);
+    flag("flamingend_on.png", "flamingend_off.png", state::get(mStore, state::keys::followerFire(f)), mWidth - 105);
+
+    eng::SpritePtr mark;
+    if (state::get(mStore, state::keys::followerFireNow(f))) mark = eng::Sprite::createWithSpriteFrameName("mark_flaming.png");
+    else if (state::get(mStore, state::keys::followerClearNow(f))) mark = eng::Sprite::createWithSpriteFrameName("mark_clear.png");
+    else if (state::get(mStore, state::keys::followerBlock(f))) mark = eng::Sprite::createWithSpriteFrameName("mark_block.png");
+    else if (mScreen.isMenuBadge(f)) {
+        mark = eng::Sprite::createWithSpriteFrameName("batch.png");
+        auto bang = eng::Sprite::createWithSpriteFrameName("batch_bikkurimark.png");
+        eng::Size s = mark->getContentSize();
+        bang->setPosition(s.width / 2, s.height / 2);
+        mark->addChild(bang);
+    }
+    if (!mark) return;
+    mark->setName("talkMark");
+    mark->setAnchorPoint({0.5f, 1});
+    mark->setPosition(mCell->getContentSize().width - 40, mCell->getContentSize().height * 0.5f + 10);
+    mCell->addChild(mark, kPartZ);
+}
+
+void CellBuilder::fillRecord() {
+    mCell->mTmeetCode = mCode;
+    mCell->mCharaId = mAuthor.chara;
+    mCell->mClassId = state::getClassId(mCode);
+    mCell->mBranchId = state::getBranchId(mCode);
+    mCell->mTmeetIndex = state::getTmeetIndex(mCode);
+    mCell->mPostSec = int(state::getTmeetPostSec(mCode));
+    mCell->mHeight = mH;
+}
+
+// ---- taps
+
+void CellBuilder::addHitArea() {
+    mCellHit = makeHitArea({mWidth, 1});
+    mCellHit->setName("cellHit");
+    mCellHit->setAnchorPoint({0.5f, 0});
+    mCell->addChild(mCellHit);
+
+    Common* screen = &mScreen;
+    eng::Button* hit = mCellHit.get();
+    bool talk = isTalkCell(), detail = mEntry.has("detail_id");
+    bool promotion = mAuthor.kind == Author::Promotion;
+    int chara = mAuthor.chara;
+    std::string code = mCode, url = mEntry["url"].asString();
+    mCellHit->addTouchEventListener([=](eng::Widget*, eng::Widget::TouchEventType type) {
+        using T = eng::Widget::TouchEventType;
+        bool lights = talk || detail;
+        if (type == T::Began && lights) hit->setOpacity(30);
+        if (type == T::Canceled) {
+            if (lights) hit->setOpacity(0);
+            hit->setVisible(true);
+        }
+        if (type != T::Ended) return;
+        hit->setVisible(false);
+        auto* gm = GameManager::getInstance();
+        if (screen->mMainList) gm->mTimelineScrollY = screen->mMainList->getInnerContainerPosition().y;
+        if (talk) {
+            hit->setOpacity(0);
+            state::set(*screen->mStore, state::keys::followerAddTalklist(chara), true);
+            screen->mStore->flush();
+            gm->mFollowerId = chara;
+            gm->mThreadOriginType = gm->mScreenType;
+            Common::changeScreen(kScreenReply, eng::Transition::moveInR(0.3f));
+        } else if (detail) {
+            hit->setOpacity(0);
+            gm->mDetailTmeetCode = code;
+            Common::changeScreen(kScreenDetail, eng::Transition::moveInR(0.3f));
+        } else if (promotion) {
+            hit->setOpacity(0);
+            if (auto* host = Platform::get().host) host->showOpenUrl(url);
+            else eng::log("no host to open %s", url.c_str());
+        }
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<TlLayout> Common::getTimeLineCell(std::string code) { return CellBuilder(*this, code).build(); }
+
+// ---- picture viewer
+
+void Common::showPictureViewer(const std::string& file, float cellScale) {
+    eng::Size screen = eng::Director::get().getVisibleSize();
+    auto panel = eng::Layout::create();
+    panel->setContentSize(screen);
+    panel->setTouchEnabled(true);
+    panel->setAnchorPoint({0, 0});
+    panel->setPosition(0, 0);
+    panel->setBackgroundColorType(eng::Layout::BackgroundColorType::Solid);
+    panel->setBackgroundColor(eng::Color3B::black());
+    panel->setCascadeOpacityEnabled(true);
+    panel->setOpacity(0);
+    panel->setName("pictureViewer");
+    addChild(panel, kViewerZ, kViewerTag);
+    panel->runAction(eng::fadeIn(0.1f));
+
+    auto close = eng::Sprite::createWithSpriteFrameName("img_close.png");
+    close->setAnchorPoint({1, 1});
+    close->setPosition(screen.width - 20, screen.height - 20);
+    panel->addChild(close);
+    eng::Size mark = close->getContentSize();
+    auto closeButton = makeHitArea({mark.width + 40, mark.height + 40});
+    closeButton->setName("btnCloseViewer");
+    closeButton->setAnchorPoint({0.5f, 0.5f});
+    closeButton->setPosition(mark.width / 2, mark.height / 2);
+    closeButton->setColor(eng::Color3B::white());
+    close->addChild(closeButton);
+    Common* self = this;
+    eng::Layout* viewer = panel.get();
+    closeButton->addClickEventListener([self, viewer](eng::Widget* sender) {
+        sender->setEnabled(false);
+        viewer->runAction(eng::sequence({eng::fadeOut(0.15f), eng::callFunc([self] { self->removeChildByTag(kViewerTag); })}));
+    });
+
+    auto picture = eng::Sprite::create(file);
+    picture->setScale(cellScale);
+    picture->setAnchorPoint({0.5f, 0.5f});
+    picture->setPosition(screen.width * 0.5f, screen.height * 0.5f);
+    panel->addChild(picture);
+    eng::Size size = picture->getContentSize();
+    float s = 1;
+    if (size.width > 0 && size.height > 0) s = size.height <= size.width * 1.2f ? screen.width / size.width : 900 / size.height;
+    picture->runAction(eng::spawn({eng::scaleTo(0.15f, s), eng::moveTo(0.15f, {screen.width * 0.5f, screen.height * 0.5f + 50})}));
+}
+
+// ---- the main list
+
+void Common::createMainList(float top, float innerHeight) {
+    float width = eng::Director::get().getVisibleSize().width;
+    mMainList = eng::ListView::create();
+    mMainList->setScrollBarEnabled(false);
+    mMainList->setContentSize({width, mListVisibleHeight});
+    mMainList->setBounceEnabled(true);
+    // A solid background at opacity 0: nothing of the screen shows through the list.
+    mMainList->setBackgroundColorType(eng::Layout::BackgroundColorType::Solid);
+    mMainList->setBackgroundColor({150, 150, 150});
+    mMainList->setBackgroundColorOpacity(0);
+    mMainList->setInnerContainerSize({width, innerHeight});
+    mMainList->setAnchorPoint({0, 1});
+    mMainList->setPosition(0, top);
+    addChild(mMainList, kPartZ, kMainListTag);
+}
+
+void Common::fitMainListUnderHeader(float bottom) {
+    if (!mMainList || !mHeader) return;
+    eng::Size screen = eng::Director::get().getVisibleSize();
+    float top = screen.height - mHeader->getContentSize().height;
+    mListVisibleHeight = top - bottom;
+    mMainList->setContentSize({screen.width, mListVisibleHeight});
+    mMainList->setPosition(0, top);
+}

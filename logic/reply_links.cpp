@@ -1,0 +1,25 @@
+#include "logic/reply_links.hpp"
+
+#include "engine/log.hpp"
+#include "frame/common.hpp"
+#include "frame/platform.hpp"
+#include "frame/tl_layout.hpp"
+#include "host/host.hpp"
+
+namespace reply_links {
+
+// The mail screen's own cells are not in yet; a thread cell shows the same line.
+std::shared_ptr<TlLayout> mailCell(Common& screen, const std::string& code) {
+    return screen.getTimeLineCell(code);
+}
+
+// The video offer and its dialogs come with the ads; until then a line says what was asked for.
+void movieRetryDialog(Common&) { eng::log("resend dialog"); }
+
+void showHeaderMovie(Common&) { eng::log("resend offer"); }
+
+void trackEvent(const std::string& category, const std::string& action, const std::string& label) {
+    if (auto* host = Platform::get().host) host->trackEvent(category, action, label);
+}
+
+}  // namespace reply_links

@@ -1,0 +1,12 @@
+#include "services/local_notification.hpp"
+
+#include "frame/platform.hpp"
+#include "host/host.hpp"
+
+void LocalNotification::show(const std::string& message, int seconds, int id) {
+    if (auto* host = Platform::get().host) host->showLocalNotification(message, seconds, id);
+}
+
+void LocalNotification::cancel(int id) {
+    if (auto* host = Platform::get().host) host->cancelLocalNotification(id);
+}

@@ -1,0 +1,387 @@
+// Sections: the request and its address · the worker's transfer · the main-thread completion ·
+// applying the answer · lookups.
+#include "services/morvix.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "engine/director.hpp"
+#include "engine/log.hpp"
+#include "frame/platform.hpp"
+#include "host/host.hpp"
+#include "services/service_settings.hpp"
+
+using nlohmann::json;
+
+eng::ValueMap Morvix::adSetting;
+bool Morvix::isIosRelease = false;
+bool Morvix::isLoad = false;
+Morvix* Morvix::mMorvix = nullptr;
+
+namespace {
+
+const char* const kStepKey = "morvix_answer";
+
+// What the worker brings back. Written by the worker only, read by the main thread only after
+// `finished` says the worker is done with it.
+struct Transfer {
+    std::atomic<bool> abort{false};
+    std::atomic<bool> finished{false};
+    bool received = false;  // the service answered (any HTTP code)
+    long httpCode = 0;
+    std::string body;
+    std::string failure;  // why there is no answer; free of addresses and credentials
+};
+
+// The one worker. Leaving the process while it runs aborts and joins it, before libcurl's and
+// the TLS library's own clean-up at exit (it is created after curl's global set-up, so it is
+// destroyed before).
+class Worker {
+public:
+    ~Worker() { stop(); }
+    void start(const Morvix::Request& request, std::shared_ptr<Transfer> transfer);
+    void stop();   // aborts the transfer if one runs, then joins
+    void join() {
+        if (mThread.joinable()) mThread.join();
+    }
+
+private:
+    std::thread mThread;
+    std::shared_ptr<Transfer> mTransfer;
+};
+
+Worker& worker() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static Worker w;
+    return w;
+}
+
+}  // namespace
+
+// ---- the request and its address
+
+Morvix* Morvix::getInstance() {
+    if (!mMorvix) mMorvix = new Morvix();
+    return mMorvix;
+}
+
+namespace {
+
+std::string percentEncoded(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// A header value must stay on its line: control characters in a setting are dropped.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if (c >= 0x20 && c != 0x7f) out += char(c);
+    return out;
+}
+
+long milliseconds(const ServiceSettings& s, const std::string& key, long fallback) {
+    double seconds = s.getNumber(key, fallback / 1000.0);
+    if (!std::isfinite(seconds) || seconds <= 0) return fallback;
+    return long(std::min(seconds, 600.0) * 1000);
+}
+
+}  // namespace
+
+std::string Morvix::Request::url() const {
+    std::string base = baseUrl;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/morvix/Applications/getInfo?unique_id=" + percentEncoded(uniqueId) +
+           "&platform_id=" + std::to_string(kPlatformId) + "&version_no=" + percentEncoded(versionNo);
+}
+
+// The service reads the content type from the same line as the credentials.
+std::string Morvix::Request::headerLine() const {
+    return "Authorization: Basic " + printable(credentials) + " Content-Type: application/json; charset=utf-8";
+}
+
+Morvix::Request Morvix::requestFromSettings(const ServiceSettings& settings) {
+    Request r;
+    r.baseUrl = settings.get("ad_config_url");
+    r.credentials = settings.get("ad_config_key");
+    r.connectTimeoutMs = milliseconds(settings, "ad_config_connect_timeout", r.connectTimeoutMs);
+    r.totalTimeoutMs = milliseconds(settings, "ad_config_timeout", r.totalTimeoutMs);
+    return r;
+}
+
+std::string Morvix::getUniqueId() {
+    std::string id = ServiceSettings::load().get("unique_id");
+    if (id.empty() && Platform::get().host) id = Platform::get().host->getUniqueId();
+    return id;
+}
+
+std::string Morvix::getVersionNo() {
+    std::string version = ServiceSettings::load().get("version_no");
+    if (version.empty() && Platform::get().host) version = Platform::get().host->getVersionNo();
+    return version;
+}
+
+// ---- the worker's transfer: libcurl only, nothing of the game, no logging
+
+namespace {
+
+struct Sink {
+    std::string* body;
+    size_t cap;
+    bool overflow = false;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    size_t n = size * count;
+    if (sink->body->size() + n > sink->cap) {
+        sink->overflow = true;
+        return 0;  // ends the transfer
+    }
+    sink->body->append(data, n);
+    return n;
+}
+
+int keepGoing(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->abort.load() ? 1 : 0;
+}
+
+void configure(CURL* curl, const Morvix::Request& r, curl_slist* headers, Sink& sink, Transfer& t) {
+    curl_easy_setopt(curl, CURLOPT_URL, r.url().c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // timeouts without signals: we are not the main thread
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, r.totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, keepGoing);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+}
+
+void fetch(const Morvix::Request& r, Transfer& t) {
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        t.failure = "cannot start a transfer";
+        return;
+    }
+    curl_slist* headers = curl_slist_append(nullptr, r.headerLine().c_str());
+    Sink sink{&t.body, r.maxBodyBytes};
+    configure(curl, r, headers, sink, t);
+    CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK) {
+        t.received = true;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.httpCode);
+    } else {
+        t.body.clear();
+        t.failure = sink.overflow || code == CURLE_FILESIZE_EXCEEDED
+                        ? "the answer is longer than " + std::to_string(r.maxBodyBytes) + " bytes"
+                        : curl_easy_strerror(code);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+}
+
+void Worker::start(const Morvix::Request& request, std::shared_ptr<Transfer> transfer) {
+    mTransfer = transfer;
+    mThread = std::thread([request, transfer] {
+        fetch(request, *transfer);
+        transfer->finished.store(true);
+    });
+}
+
+void Worker::stop() {
+    if (mTransfer) mTransfer->abort = true;
+    join();
+    mTransfer.reset();
+}
+
+}  // namespace
+
+// ---- the main-thread completion
+
+namespace {
+
+int statusOf(const json& value) {
+    if (!value.is_number()) return 0;
+    double v = value.get<double>();
+    return std::isfinite(v) ? int(std::clamp(v, double(INT_MIN), double(INT_MAX))) : 0;
+}
+
+// Whatever the service sends back, the credentials do not reach the log.
+std::string withoutSecret(std::string text, const std::string& secret) {
+    if (secret.empty()) return text;
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        text.replace(at, secret.size(), "***");
+    return text;
+}
+
+// The outcome code, with the log lines of each status; applies the answer where the status says so.
+int applyStatus(const json& document) {
+    int status = statusOf(document["status"]);
+    bool apply = false;
+    switch (status) {
+    case 200: eng::log("Morvix:新規バージョンを追加しました"); apply = true; break;
+    case 201: apply = true; break;
+    case 401: eng::log("Morvix:アプリが登録されていません"); break;
+    case 402: eng::log("Morvix:パラメーターが足りません"); break;
+    case 403: eng::log("Morvix:広告設定がありません"); apply = true; break;
+    case 404: eng::log("Morvix:新規バージョンの保存に失敗しました"); break;
+    case 405: eng::log("Morvix:バージョンの保存に失敗しました"); break;
+    default: break;
+    }
+    if (apply) Morvix::setJsonData(document);
+    return status;
+}
+
+void complete(const Transfer& t, const std::string& secret, void (*done)(int)) {
+    if (!t.received) {
+        eng::log("Morvix load failure");
+        eng::log("Morvix: %s", withoutSecret(t.failure, secret).c_str());
+        if (done) done(Morvix::kFailed);
+        return;
+    }
+    eng::log("Morvix ResponseCode%ld", t.httpCode);
+    json document = json::parse(t.body, nullptr, false);
+    std::string shown = document.is_discarded() ? "null" : document.dump(-1, ' ', false, json::error_handler_t::replace);
+    eng::log("Morvix:parse json\n%s", withoutSecret(shown, secret).c_str());
+    if (!document.is_object() || !document.contains("status") || document["status"].is_null()) {
+        eng::log("Morvix:jsonのパースor取得に失敗しました");
+        if (done) done(Morvix::kUnreadable);
+        return;
+    }
+    int status = applyStatus(document);
+    if (done) done(status);
+    eng::log("Morvix load success");
+}
+
+}  // namespace
+
+void Morvix::loadMorvix(void (*done)(int)) {
+    Request r = requestFromSettings(ServiceSettings::load());
+    if (r.baseUrl.empty()) {
+        eng::log("Morvix: no service address is set; the ad configuration stays empty");
+        return;
+    }
+    r.uniqueId = getUniqueId();
+    r.versionNo = getVersionNo();
+    loadMorvix(r, done);
+}
+
+// The worker's answer is picked up by a step of the director on the main thread; the step goes
+// with the director, so a completion never runs once the game has shut down.
+void Morvix::loadMorvix(const Request& request, void (*done)(int)) {
+    cancel();
+    if (request.baseUrl.empty()) return;
+    auto transfer = std::make_shared<Transfer>();
+    worker().start(request, transfer);
+    std::string secret = request.credentials;
+    auto pickUp = [transfer, secret, done](float) {
+        if (!transfer->finished.load()) return;
+        eng::Director::get().scheduler().unschedule(nullptr, kStepKey);
+        worker().join();  // it has nothing left to do
+        complete(*transfer, secret, done);
+        isLoad = true;
+    };
+    eng::Director::get().scheduler().schedule(nullptr, {}, pickUp, kStepKey, 0, eng::kRepeatForever, 0);
+}
+
+void Morvix::cancel() {
+    if (eng::Director::exists()) eng::Director::get().scheduler().unschedule(nullptr, kStepKey);
+    worker().stop();
+}
+
+void Morvix::reset() {
+    cancel();
+    adSetting.clear();
+    isIosRelease = false;
+    isLoad = false;
+}
+
+// ---- applying the answer
+
+namespace {
+
+// A field of an entry as the service sends it: a decimal text. Anything else reads as 0.
+int textNumber(const json& entry, const char* key) {
+    if (!entry.is_object()) return 0;
+    auto it = entry.find(key);
+    if (it == entry.end() || !it->is_string()) return 0;
+    long v = std::strtol(it->get_ref<const std::string&>().c_str(), nullptr, 10);
+    return int(std::clamp(v, long(INT_MIN), long(INT_MAX)));
+}
+
+eng::ValueMap entriesOf(const json& list) {
+    eng::ValueMap entries;
+    if (!list.is_array()) return entries;
+    for (size_t i = 0; i < list.size(); ++i) {
+        entries[std::to_string(i)] = eng::ValueMap{{"ad_network_id", textNumber(list[i], "ad_network_id")},
+                                                   {"frequency", textNumber(list[i], "frequency")}};
+    }
+    return entries;
+}
+
+}  // namespace
+
+void Morvix::setJsonData(const json& document) {
+    if (!document.is_object()) return;
+    for (const char* type : {"1", "2", "3", "4", "5", "6"})
+        if (document.contains(type)) adSetting[type] = entriesOf(document[type]);
+    if (document.contains("release_status"))
+        adSetting["release_status"] = textNumber(document, "release_status");
+    if (document.contains("is_ios_release")) {
+        const json& ios = document["is_ios_release"];
+        isIosRelease = ios.is_boolean() && ios.get<bool>();
+    }
+}
+
+// ---- lookups
+
+namespace {
+
+const eng::Value* entryOf(const std::string& type, int entry) {
+    auto it = Morvix::adSetting.find(type);
+    if (it == Morvix::adSetting.end() || !it->second.isMap()) return nullptr;
+    const eng::Value& e = it->second[std::to_string(entry)];
+    return e.isMap() ? &e : nullptr;
+}
+
+}  // namespace
+
+int Morvix::getAdTypeCount(const std::string& type) {
+    auto it = adSetting.find(type);
+    return it != adSetting.end() && it->second.isMap() ? int(it->second.size()) : 0;
+}
+
+int Morvix::getAdNetwork(const std::string& type, int entry) {
+    const eng::Value* e = entryOf(type, entry);
+    return e ? (*e)["ad_network_id"].asInt() : kAbsent;
+}
+
+int Morvix::getFrequency(const std::string& type, int entry) {
+    const eng::Value* e = entryOf(type, entry);
+    return e ? (*e)["frequency"].asInt() : kAbsent;
+}

@@ -1,0 +1,194 @@
+// Follower outcomes: the chain release, the gauge's clamping and its one-percent steps, the
+// restart of a story, and taking a reply back before and after its answer.
+#include <gtest/gtest.h>
+
+#include "engine/ui_progress_bar.hpp"
+#include "support/reply_screen.hpp"
+
+using namespace state;
+
+namespace {
+
+class FollowerOutcomes : public tmtest::ReplyScreenTest {
+protected:
+    // The timeline entries of follower f with that tmeet number, as their view flags, oldest first.
+    std::vector<int> viewFlags(int f, int classId, int branch, int index) {
+        std::vector<int> out;
+        for (auto& c : timeline())
+            if (getCharaId(c) == f && getTmeetNo(c) == buildTmeetNo(f, classId, branch, index))
+                out.push_back(getViewFlag(c));
+        return out;
+    }
+    int visibleButtons() {
+        int n = 0;
+        for (int i = 0; i < 3; ++i) n += button("btnChoice0" + std::to_string(i))->isVisible();
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(FollowerOutcomes, ChainReleasesTheNextFollowerAtItsBranchOnly) {
+    struct Row {
+        int current, branch, released;  // 0: nobody
+    };
+    const Row rows[] = {{1, 3, 2}, {2, 2, 3}, {3, 10, 4}, {4, 6, 5}, {2, 3, 0}, {1, 2, 0}, {5, 6, 0}, {7, 3, 0}};
+    open(kScreenReply, 1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE("follower " + std::to_string(r.current) + " at branch " + std::to_string(r.branch));
+        for (int f = 2; f <= 7; ++f) set(*store, keys::followerRelease(f), false);
+        for (int f = 2; f <= 7; ++f) set(*store, keys::replyLineIndex(f), 0);
+        set(*store, keys::timelineBadge, false);
+        int before = get(*store, keys::timeLineIndex);
+        GameManager::getInstance()->mFollowerId = r.current;
+        screen->followerRelease(r.branch);
+        for (int f = 2; f <= 7; ++f) EXPECT_EQ(get(*store, keys::followerRelease(f)), f == r.released) << f;
+        if (!r.released) {
+            EXPECT_EQ(get(*store, keys::timeLineIndex), before);
+            EXPECT_FALSE(get(*store, keys::timelineBadge));
+            continue;
+        }
+        ASSERT_EQ(thread(r.released).size(), 1u);
+        EXPECT_EQ(getTmeetNo(thread(r.released)[0]), buildTmeetNo(r.released, kClassThread, 0, 0));
+        EXPECT_EQ(getTmeetNo(get(*store, keys::timeLine(before))), buildTmeetNo(r.released, kClassFirst, 0, 0))
+            << "the first tmeet, then the follower's special tmeets";
+        EXPECT_TRUE(get(*store, keys::timelineBadge));
+        EXPECT_TRUE(get(*store, keys::headerBackBadge));
+
+        // Already out: nothing happens.
+        int after = get(*store, keys::timeLineIndex);
+        screen->followerRelease(r.branch);
+        EXPECT_EQ(get(*store, keys::timeLineIndex), after);
+        EXPECT_EQ(thread(r.released).size(), 1u);
+    }
+}
+
+TEST_F(FollowerOutcomes, GaugeStaysBetweenZeroAndHundred) {
+    struct Row {
+        float stored;
+        int fireFlag;
+        float expected;
+    };
+    const Row rows[] = {{98, 2, 100}, {3, 0, 0}, {40, 1, 42}, {40, 2, 45}, {40, 0, 35}, {57.9f, 1, 59},
+                        {50, 7, 50},  {120, 1, 100}, {-10, 2, 0}, {99, 1, 100}, {100, 2, 100}};
+    open(kScreenReply, 3);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.stored) + " with fire_flag " + std::to_string(r.fireFlag));
+        set(*store, keys::followerFireGauge(3), r.stored);
+        screen->updateFireGauge(r.fireFlag);
+        EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(3)), r.expected);
+        EXPECT_TRUE(screen->isScheduled("updateFireGagueAnimation")) << "the bar follows, even unchanged";
+    }
+}
+
+TEST_F(FollowerOutcomes, BarMovesOnePercentPerStepAndStopsAtTheStoredGauge) {
+    set(*store, keys::followerFireGauge(2), 40.0f);
+    open(kScreenReply, 2);
+    screen->createFireGauge();
+    auto bar = screen->mFireGauge;
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(screen->getChildByTag(2004)->getPosition(), (eng::Vec2{630, 991}));
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 40);
+    screen->updateFireGauge(2);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 40) << "the bar trails the stored 45";
+    // Steps at 0.1 s, then every 0.05 s: frames 6, 9, 12, 15, 18.
+    const std::pair<int, float> checks[] = {{5, 40}, {1, 41}, {2, 41}, {1, 42}, {8, 44}, {1, 45}, {60, 45}};
+    for (auto [n, shown] : checks) {
+        frames(n);
+        EXPECT_FLOAT_EQ(bar->getPercentage(), shown) << "after " << eng::Director::get().frames() << " frames";
+    }
+    EXPECT_FALSE(screen->isScheduled("updateFireGagueAnimation"));
+
+    // Down from 45 to 40: the same steps the other way.
+    screen->updateFireGauge(0);
+    frames(6);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 44);
+    frames(12);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 40);
+}
+
+TEST_F(FollowerOutcomes, RestartCutsTheThreadAndKeepsTheRecords) {
+    set(*store, keys::followerRelease(4), true);
+    set(*store, keys::followerClear(4), true);
+    set(*store, keys::followerClearNow(4), true);
+    set(*store, keys::followerBlock(4), true);
+    set(*store, keys::followerFireGauge(4), 77.0f);
+    set(*store, keys::replyTime(4), 2);
+    open(kScreenTalk, 1);
+    writeThread(4, {{kClassReply, 0, 0}, {kClassThread, 0, 1}, {kClassReply, 1, 0}});
+    eng::Clock::get().away(50);
+    screen->retryFollower(4);
+
+    EXPECT_EQ(thread(4).size(), 1u);
+    EXPECT_EQ(getTmeetNo(thread(4)[0]), buildTmeetNo(4, kClassThread, 0, 0));
+    EXPECT_FALSE(store->has(keys::replyLine(4, 1).name));
+    EXPECT_FALSE(get(*store, keys::followerBlock(4)));
+    EXPECT_FALSE(get(*store, keys::followerClearNow(4)));
+    EXPECT_TRUE(get(*store, keys::followerClear(4))) << "the record stays";
+    EXPECT_TRUE(get(*store, keys::followerRelease(4)));
+    EXPECT_EQ(get(*store, keys::replyTime(4)), 2);
+    EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(4)), 40) << "the story's start value";
+    EXPECT_EQ(get(*store, keys::followerInitTime(4)), kEpoch + 50);
+    EXPECT_EQ(GameManager::getInstance()->mFollowerId, 4);
+    EXPECT_EQ(GameManager::getInstance()->mScreenType, kScreenTalk) << "off the thread, only the store changes";
+}
+
+TEST_F(FollowerOutcomes, TakingBackAReplyBeforeItsAnswerRemovesOneLine) {
+    open(kScreenReply, 1);
+    writeThread(1, {});
+    screen->createReplyBar(0, choiceSet(1, 0));
+    choose(1);
+    seconds(2.2);  // the fire effect has run
+    ASSERT_FALSE(blocked());
+    ASSERT_EQ(thread(1).size(), 2u);
+    float gauge = get(*store, keys::followerFireGauge(1));
+    int wait = get(*store, keys::replyTime(1));
+
+    screen->retryFollowerReply(1);
+    EXPECT_EQ(thread(1).size(), 1u);
+    EXPECT_TRUE(store->has(keys::replyLine(1, 1).name)) << "left to be overwritten by the next reply";
+    EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(1)), gauge) << "the gauge keeps the pick's change";
+    EXPECT_EQ(get(*store, keys::replyTime(1)), wait) << "the wait is not touched";
+    EXPECT_EQ(screen->mMainList->getItems().size(), 1u);
+    EXPECT_EQ(visibleButtons(), 3) << "the same choices again";
+    EXPECT_TRUE(button("btnChoice00")->isEnabled());
+    EXPECT_TRUE(loggedLine("resend dialog"));
+}
+
+TEST_F(FollowerOutcomes, TakingBackAnAnsweredReplyWithdrawsItsSpecialTmeets) {
+    open(kScreenReply, 1);
+    screen->mobFollowerRelease(1);  // the same special tmeets, posted earlier by the release
+    writeThread(1, {});
+    screen->createReplyBar(0, choiceSet(1, 0));
+    choose(0);
+    screen->addReplyTmeet(1);  // the answer with its two special tmeets
+    seconds(2.2);
+    ASSERT_EQ(thread(1).size(), 3u);
+    EXPECT_EQ(viewFlags(1, kClassSpecial, 0, 0), (std::vector<int>{1, 1}));
+    EXPECT_EQ(visibleButtons(), 1) << "the answer offers its own set";
+
+    screen->retryFollowerReply(1);
+    EXPECT_EQ(thread(1).size(), 1u);
+    EXPECT_EQ(viewFlags(1, kClassSpecial, 0, 0), (std::vector<int>{1, 0})) << "only the answer's own";
+    EXPECT_EQ(viewFlags(1, kClassSpecial, 0, 1), (std::vector<int>{1, 0}));
+    EXPECT_EQ(visibleButtons(), 3);
+    EXPECT_EQ(screen->mMainList->getItems().size(), 1u);
+}
+
+TEST_F(FollowerOutcomes, TakingBackABlockOffersTheSameChoicesAgain) {
+    open(kScreenReply, 1);
+    writeThread(1, {});
+    screen->createReplyBar(0, choiceSet(1, 0));
+    choose(2);
+    screen->addReplyTmeet(1);
+    seconds(3.1);
+    ASSERT_TRUE(get(*store, keys::followerBlock(1)));
+
+    screen->retryFollowerReply(1);
+    EXPECT_FALSE(get(*store, keys::followerBlock(1)));
+    EXPECT_EQ(thread(1).size(), 1u);
+    EXPECT_EQ(visibleButtons(), 3);
+    while (screen->getChildByTag(1005)) screen->removeChildByTag(1005);  // the player closes the dialogs
+    choose(0);
+    EXPECT_EQ(getTmeetNo(thread(1)[1]), buildTmeetNo(1, kClassReply, 0, 0)) << "the next reply overwrites";
+}

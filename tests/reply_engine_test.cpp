@@ -1,0 +1,253 @@
+// The reply engine: the reply bar's layout, the tutorial's end at the first open, the posting
+// groups by reply count, a block, and the normal and flaming ends of each kind of follower.
+#include <gtest/gtest.h>
+
+#include "engine/sprite.hpp"
+#include "frame/tl_layout.hpp"
+#include "support/reply_screen.hpp"
+
+using namespace state;
+
+namespace {
+
+class ReplyEngine : public tmtest::ReplyScreenTest {};
+
+// The picture a choice button carries beside its text; empty when none.
+std::string hintOf(const eng::Button& b) {
+    for (auto& c : b.getChildren())
+        if (auto s = std::dynamic_pointer_cast<eng::Sprite>(c)) return s->getSource();
+    return "";
+}
+
+std::string textOf(const eng::Button& b) {
+    for (auto& c : b.getChildren())
+        if (auto l = std::dynamic_pointer_cast<eng::Label>(c)) return l->getString();
+    return "";
+}
+
+}  // namespace
+
+TEST_F(ReplyEngine, BarShowsThreeChoicesWithHintsOrOneInTheMiddle) {
+    open(kScreenReply, 1);
+    screen->createReplyBar(0, choiceSet(1, 0));
+    ASSERT_TRUE(screen->mReplyBar);
+    EXPECT_EQ(screen->getChildByTag(2003), screen->mReplyBar);
+    EXPECT_FALSE(screen->mChoicePanel->getPositionY() > 100) << "the panel starts closed";
+    const char* hints[] = {"hint_down.png", "hint_up.png", "hint_block.png"};
+    for (int i = 0; i < 3; ++i) {
+        auto b = button("btnChoice0" + std::to_string(i));
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(hintOf(*b), hints[i]) << i;
+    }
+    eng::Vec2 middle = button("btnChoice01")->getPosition();
+
+    // A set of one: only position 0, where the middle button sits; the player's name in its text.
+    set(*store, keys::userName, "ほむら");
+    screen->createReplyBar(3, choiceSet(1, 3));
+    auto& children = screen->getChildren();
+    EXPECT_EQ(std::count_if(children.begin(), children.end(), [](auto& n) { return n->getTag() == 2003; }), 1)
+        << "the new bar replaces the old one";
+    auto only = button("btnChoice00");
+    EXPECT_TRUE(only->isVisible());
+    EXPECT_EQ(only->getPosition(), middle);
+    EXPECT_EQ(textOf(*only), "Hi ほむら");
+    EXPECT_EQ(hintOf(*only), "hint_up_02.png");
+    EXPECT_FALSE(button("btnChoice01")->isVisible());
+    EXPECT_FALSE(button("btnChoice02")->isVisible());
+
+    // An end choice has no hint.
+    screen->createReplyBar(1, choiceSet(1, 1));
+    EXPECT_EQ(hintOf(*button("btnChoice00")), "");
+}
+
+TEST_F(ReplyEngine, FirstOpenEndsTheTutorialAndLaterOnesOnlyMoveThePanel) {
+    set(*store, keys::tutorialEnd, false);
+    open(kScreenReply, 1);
+    writeThread(1, {});
+    screen->createReplyBar(0, choiceSet(1, 0));
+    screen->mReplyBar->addChild(screen->getArrow(180), 6, 300);
+
+    tap(button("btnOpen"));
+    EXPECT_TRUE(get(*store, keys::tutorialEnd));
+    EXPECT_FALSE(screen->mReplyBar->getChildByTag(300)) << "the arrow goes";
+    for (int f = 1; f <= 5; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(get(*store, keys::followerRelease(f)));
+        ASSERT_EQ(thread(f).size(), 1u);
+        EXPECT_EQ(getClassId(thread(f)[0]), kClassThread);
+        EXPECT_EQ(get(*store, keys::followerAddTalklist(f)), f > 1);
+    }
+    // Follower 1's crowd (11, 12, 18), and with followers 2 to 5 theirs; follower 6's stays away.
+    for (int m : {11, 12, 13, 14, 15, 16, 18, 19}) EXPECT_TRUE(get(*store, keys::mobFollowerRelease(m))) << m;
+    EXPECT_FALSE(get(*store, keys::mobFollowerRelease(17)));
+    EXPECT_FALSE(get(*store, keys::followerRelease(6)));
+    for (auto& code : timeline()) EXPECT_NE(getClassId(code), kClassFirst) << "no first tmeet is posted: " << code;
+
+    seconds(0.3);
+    EXPECT_GT(screen->mChoicePanel->getPositionY(), 100) << "open";
+    int posts = get(*store, keys::timeLineIndex);
+    tap(button("btnOpen"));
+    seconds(0.3);
+    EXPECT_LE(screen->mChoicePanel->getPositionY(), 100) << "closed again";
+    EXPECT_EQ(get(*store, keys::timeLineIndex), posts) << "nothing is released twice";
+}
+
+TEST_F(ReplyEngine, PostingGroupFollowsTheNumberOfReplies) {
+    struct Row {
+        int follower, replies, group;
+    };
+    const Row rows[] = {
+        {1, 0, 0},  {1, 5, 0},  {1, 6, 1},  {1, 10, 1},  {1, 11, -99}, {1, 12, -99}, {1, 13, 2},  {1, 17, 2},
+        {1, 18, -99}, {2, 10, 0}, {2, 11, 1}, {2, 19, 1}, {2, 20, -99}, {3, 4, 0},  {3, 5, 1},  {3, 14, 2},
+        {3, 15, -99}, {3, 16, -99}, {3, 17, 2}, {3, 18, 2}, {3, 19, -99}, {4, 5, 0}, {4, 6, -99}, {4, 7, 1},
+        {4, 8, 1},  {4, 9, 2},  {4, 18, 2}, {4, 19, -99}, {5, 4, 0},  {5, 12, 1}, {5, 13, -99}, {5, 14, -99},
+        {5, 15, 2}, {5, 18, 2}, {5, 19, -99}, {6, 0, -99}, {6, 3, -99}, {7, 5, 0}, {7, 6, 1}, {7, 8, 1},
+        {7, 9, -99}, {8, 0, -99}, {0, 0, -99},
+    };
+    Common frame;
+    for (const Row& r : rows) {
+        SCOPED_TRACE("follower " + std::to_string(r.follower) + ", " + std::to_string(r.replies) + " replies");
+        // Only the player's lines count: every reply here is followed by an answer.
+        set(*store, keys::replyLineIndex(r.follower), 0);
+        std::vector<std::array<int, 3>> lines;
+        for (int i = 0; i < r.replies; ++i) {
+            lines.push_back({kClassReply, 0, 0});
+            lines.push_back({kClassThread, 0, 1});
+        }
+        writeThread(r.follower, lines);
+        EXPECT_EQ(frame.getReplyNumber(r.follower), r.replies);
+        EXPECT_EQ(frame.getCurrentTmeetIndex(r.follower), r.group);
+    }
+}
+
+TEST_F(ReplyEngine, BlockHoldsTheScreenUntilTheAnswerBringsTheGameOverDialog) {
+    open(kScreenReply, 1);
+    writeThread(1, {});
+    screen->createReplyBar(0, choiceSet(1, 0));
+    choose(2);
+
+    EXPECT_TRUE(get(*store, keys::followerBlock(1)));
+    EXPECT_EQ(get(*store, keys::replyTime(1)), 3);
+    ASSERT_EQ(thread(1).size(), 2u);
+    EXPECT_EQ(getTmeetNo(thread(1)[1]), buildTmeetNo(1, kClassReply, 0, 2));
+    EXPECT_EQ(screen->mMainList->getItems().size(), 1u) << "the reply's cell";
+    EXPECT_TRUE(blocked());
+    EXPECT_FALSE(button("btnChoice00")->isEnabled());
+    EXPECT_FALSE(button("btnOpen")->isEnabled());
+    EXPECT_FALSE(host.calls().empty());
+    EXPECT_EQ(host.calls().back().text(), "trackEvent(\"ユーザ情報\", \"プレイ状況\", \"ブロック！フォロワー01 選択肢:02\")");
+
+    seconds(0.3);
+    EXPECT_LE(screen->mChoicePanel->getPositionY(), 100) << "the pick closes the panel";
+    seconds(2.2);
+    EXPECT_TRUE(blocked()) << "still held while the answer is on its way";
+    screen->addReplyTmeet(1);
+    ASSERT_EQ(thread(1).size(), 3u);
+    EXPECT_EQ(getTmeetNo(thread(1)[2]), buildTmeetNo(1, kClassThread, 0, 2));
+    auto bar = screen->mReplyBar;
+    seconds(2.9);
+    EXPECT_TRUE(blocked());
+    EXPECT_TRUE(dialogs().empty());
+    seconds(0.2);
+    EXPECT_FALSE(blocked());
+    EXPECT_EQ(dialogs(), (std::vector<std::string>{"res/DialogGameOver.csb"}));
+    EXPECT_EQ(screen->mReplyBar, bar) << "no new choices after a block";
+}
+
+namespace {
+
+struct EndRow {
+    const char* what;
+    int follower;
+    float gauge;
+    int screenAfter;      // the screen type a second after the pick
+    bool endDialog;       // the end dialog is open then
+    bool flaming;
+};
+
+class EndOfStory : public tmtest::ReplyScreenTest, public testing::WithParamInterface<EndRow> {};
+
+}  // namespace
+
+TEST_P(EndOfStory, ReachesItsScreenOrDialogWithItsRecords) {
+    const EndRow& r = GetParam();
+    const int f = r.follower;
+    set(*store, keys::followerFireGauge(f), r.gauge);
+    if (f == 5)
+        for (int other = 1; other <= 4; ++other) set(*store, keys::followerFire(other), true);
+    open(kScreenReply, f);
+    writeThread(f, {});
+    screen->createFireGauge();
+    screen->createReplyBar(1, choiceSet(f, 1));
+    int posts = get(*store, keys::timeLineIndex);
+    choose(0);
+
+    EXPECT_EQ(get(*store, keys::followerClear(f)), !r.flaming);
+    EXPECT_EQ(get(*store, keys::followerClearNow(f)), !r.flaming);
+    EXPECT_EQ(get(*store, keys::followerFire(f)), r.flaming);
+    EXPECT_EQ(get(*store, keys::followerFireNow(f)), r.flaming);
+    EXPECT_EQ(get(*store, keys::replyTime(f)), 0) << "an end starts no wait";
+    // The crowd talks about a flaming follower but 7; follower 1's goodbye brings two specials.
+    std::vector<std::string> posted = timeline();
+    posted.erase(posted.begin(), posted.begin() + posts);
+    std::vector<std::string> expected;
+    if (r.flaming && f != 7) {
+        expected.push_back(buildTmeetNo(f, kClassEndMob, 0, 0));
+    } else if (f == 1) {
+        expected.push_back(buildTmeetNo(f, kClassSpecial, 0, 0));
+        expected.push_back(buildTmeetNo(f, kClassSpecial, 0, 1));
+    }
+    std::vector<std::string> numbers;
+    for (auto& c : posted) numbers.push_back(getTmeetNo(c));
+    EXPECT_EQ(numbers, expected);
+    // The fifth of followers 1 to 5 to flame, follower 6 still locked, announces follower 6.
+    EXPECT_EQ(get(*store, keys::followerMysteryNotice), f == 5 && r.flaming);
+    EXPECT_EQ(get(*store, keys::followerBlock(6)), f == 6 && !r.flaming);
+
+    seconds(0.95);
+    EXPECT_EQ(GameManager::getInstance()->mScreenType, kScreenReply);
+    EXPECT_TRUE(blocked());
+    seconds(0.1);
+    auto* gm = GameManager::getInstance();
+    EXPECT_EQ(gm->mScreenType, r.screenAfter);
+    if (r.screenAfter != kScreenReply) {
+        EXPECT_EQ(gm->mEndingReturnType, kScreenReply);
+        EXPECT_EQ(gm->mPrevScreenType, 0) << "an ending leaves the previous screen alone";
+    } else {
+        EXPECT_FALSE(blocked());
+    }
+    EXPECT_EQ(dialogs(), r.endDialog ? std::vector<std::string>{"res/DialogEnd.csb"} : std::vector<std::string>{});
+    EXPECT_EQ(screen->mEndRollPending, f == 6 && !r.flaming);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndOfStory,
+    testing::Values(EndRow{"normal at 59", 1, 59, kScreenReply, true, false},
+                    EndRow{"flaming at 60", 1, 60, kScreenFireEnding, false, true},
+                    EndRow{"fifth to flame", 5, 80, kScreenFireEnding, false, true},
+                    EndRow{"mail follower's normal end", 6, 10, kScreenReply, true, false},
+                    EndRow{"follower 7 normal: the true ending", 7, 59, kScreenTrueEnding, false, false},
+                    EndRow{"follower 7 flaming: the end dialog", 7, 60, kScreenReply, true, true}),
+    [](const testing::TestParamInfo<EndRow>& i) {
+        std::string n = i.param.what;
+        for (char& c : n)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+TEST_F(ReplyEngine, MailFollowersNormalEndAddsTheNoMoreMailLine) {
+    open(kScreenReply, 6);
+    writeThread(6, {});
+    screen->createReplyBar(1, choiceSet(6, 1));
+    choose(0);
+    auto& items = screen->mMainList->getItems();
+    ASSERT_EQ(items.size(), 2u) << "the reply, then the line";
+    auto line = std::dynamic_pointer_cast<TlLayout>(items.back());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->getContentSize().height, 70);
+    auto label = std::dynamic_pointer_cast<eng::Label>(line->getChildren().at(0));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->getString(), "今後將無法傳送訊息給他。");
+    EXPECT_EQ(label->getColor(), (eng::Color3B{140, 140, 140}));
+    EXPECT_FLOAT_EQ(screen->mListHeight, float(TlLayout::sumHeights(items))) << "the list's height counts the line";
+}

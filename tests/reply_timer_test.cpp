@@ -1,0 +1,227 @@
+// Answer waits: the countdown of the tick with its worker hand-off, waits settled for time away,
+// a replaced screen left alone, and the notices with their hour window in the story's zone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_main.hpp"
+#include "logic/reply_waits.hpp"
+#include "support/feed_world.hpp"
+
+using namespace state;
+using tmtest::kFrame;
+using tmtest::kNewYear;
+
+namespace {
+
+// A screen that takes the answer itself, so the countdown is seen on its own.
+class AnsweringScreen : public Common {
+public:
+    void deliverReplyTmeet(int follower) override {
+        delivered.push_back(follower);
+        appendReplyLine(*mStore, follower, newTmeetCode(eng::Clock::get(), follower, kClassThread, 0, 1));
+        mStore->flush();
+    }
+    std::vector<int> delivered;
+};
+
+class ReplyTimers : public tmtest::FeedWorld {
+protected:
+    std::pair<eng::ScenePtr, std::shared_ptr<AnsweringScreen>> makeScreen() {
+        auto scene = Common::createScene<AnsweringScreen>();
+        return {scene, std::dynamic_pointer_cast<AnsweringScreen>(scene->getChildren().back())};
+    }
+    std::shared_ptr<AnsweringScreen> show() {
+        auto [scene, screen] = makeScreen();
+        eng::Director::get().runWithScene(scene);
+        return screen;
+    }
+    // Frames until the screen has been handed an answer; how many it took (limit + 1: none came).
+    int framesToAnswer(AnsweringScreen& screen, int limit) {
+        for (int n = 1; n <= limit; ++n) {
+            frames(1);
+            if (!screen.delivered.empty()) return n;
+        }
+        return limit + 1;
+    }
+};
+
+}  // namespace
+
+TEST(ReplyWaits, OnlyAFollowerWhoseStoryRunsAndWhoOwesAnAnswerIsWaiting) {
+    struct Row {
+        const char* what;
+        bool released, clearNow, fireNow, blocked;
+        int lastClass;  // -1: empty thread
+        bool waiting;
+    };
+    const Row rows[] = {
+        {"the player's reply is last", true, false, false, false, kClassReply, true},
+        {"a blocker still owes its answer", true, false, false, true, kClassReply, true},
+        {"the follower's line is last", true, false, false, false, kClassThread, false},
+        {"at its normal end", true, true, false, false, kClassReply, false},
+        {"at its flaming end", true, false, true, false, kClassReply, false},
+        {"not released", false, false, false, false, kClassReply, false},
+        {"empty thread", true, false, false, false, -1, false},
+    };
+    for (const Row& row : rows) {
+        TempStore s;
+        set(*s, keys::followerRelease(3), row.released);
+        set(*s, keys::followerClearNow(3), row.clearNow);
+        set(*s, keys::followerFireNow(3), row.fireNow);
+        set(*s, keys::followerBlock(3), row.blocked);
+        if (row.lastClass >= 0) appendReplyLine(*s, 3, buildTmeetCode("01/01", 3, row.lastClass, 0, 0, 1, kNewYear));
+        EXPECT_EQ(logic::isWaitReply(*s, 3), row.waiting) << row.what;
+    }
+}
+
+TEST(ReplyWaits, TheNoticeHourIsTheHourNineHoursEastOfUtc) {
+    const std::pair<int64_t, int> rows[] = {
+        {0, 9}, {kNewYear, 9}, {kNewYear - 3600, 8}, {kNewYear - 3601, 7},
+        {kNewYear + 13 * 3600 + 3599, 22}, {kNewYear + 14 * 3600 + 600, 23},
+    };
+    for (auto [epoch, hour] : rows) EXPECT_EQ(logic::noticeHourAt(epoch), hour) << epoch;
+}
+
+TEST_F(ReplyTimers, TheAnswerComesOnTheThirdTickAfterThePick) {
+    auto screen = show();
+    frames(30);  // half-way between two ticks
+    pick(1, 3);
+    pick(3, 3);
+    std::vector<int> stored;
+    int n = 0;
+    while (screen->delivered.empty() && n < 4 * 60) {
+        int before = replyTime(1);
+        frames(1);
+        ++n;
+        if (replyTime(1) != before) stored.push_back(replyTime(1));
+    }
+    EXPECT_EQ(stored, (std::vector<int>{2, 1}));
+    EXPECT_EQ(screen->delivered, (std::vector<int>{1, 3})) << "each in follower order, in the same tick";
+    EXPECT_GT(n * kFrame, 2.0f);
+    EXPECT_LT(n * kFrame, 3.0f);
+    EXPECT_EQ(replyTime(1), 1) << "the delivery leaves the wait as it was";
+    frames(3 * 60);
+    EXPECT_EQ(screen->delivered.size(), 2u) << "answered: no longer waiting";
+}
+
+TEST_F(ReplyTimers, AnAnswerDueInTheBackgroundArrivesOnTheFirstTickBack) {
+    auto screen = show();
+    frames(30);
+    pick(1, 3);
+    AppMain::getInstance()->applicationDidEnterBackground();
+    frames(5 * 60);
+    EXPECT_TRUE(screen->delivered.empty()) << "the frame loop stands still in the background";
+    EXPECT_EQ(replyTime(1), 3);
+    eng::Clock::get().away(100);
+    AppMain::getInstance()->applicationWillEnterForeground();
+    EXPECT_EQ(replyTime(1), -97);
+    EXPECT_EQ(framesToAnswer(*screen, 2 * 60), 31) << "half a second to the next tick, then the step";
+    EXPECT_EQ(screen->delivered, std::vector<int>{1});
+    EXPECT_FALSE(get(*store, keys::willEnterForeground)) << "the tick has taken the return";
+}
+
+TEST_F(ReplyTimers, AStepForAReplacedScreenLeavesItAlone) {
+    auto old = show();
+    pick(1, 1);  // the next tick's step delivers
+    int n = 0;
+    while (eng::Director::get().mainQueue().pending() == 0 && n++ < 2 * 60) frames(1);
+    ASSERT_EQ(eng::Director::get().mainQueue().pending(), 1u) << "the tick has queued its step";
+    auto [scene, next] = makeScreen();
+    eng::Director::get().replaceScene(scene, eng::Transition::fade(1.0f));
+    frames(1);  // the new screen comes in, then the step runs: the old one is on its way out
+    EXPECT_TRUE(old->delivered.empty());
+    EXPECT_TRUE(old->isRunning()) << "still on screen during the fade";
+    EXPECT_EQ(replyTime(1), 1) << "the wait is left for the next screen";
+    EXPECT_LE(framesToAnswer(*next, 2 * 60), 61);
+    EXPECT_EQ(next->delivered, std::vector<int>{1});
+    EXPECT_TRUE(old->delivered.empty());
+}
+
+TEST_F(ReplyTimers, NoticesGoOutOnlyForAnswersDueASecondAheadInTheDaytime) {
+    struct Row {
+        const char* what;
+        int64_t now;
+        int wait;
+        bool noticeOn;
+        int seconds;  // 0: no notice
+    };
+    const Row rows[] = {
+        {"2 s left: a notice in 1 s", kNewYear, 2, true, 1},
+        {"1 s left: none", kNewYear, 1, true, 0},
+        {"already due: none", kNewYear, -97, true, 0},
+        {"notices switched off", kNewYear, 3, false, 0},
+        {"due at 08:00", kNewYear - 3600 - 2, 3, true, 2},
+        {"due at 07:59:59", kNewYear - 3600 - 3, 3, true, 0},
+        {"due at 22:59:59", kNewYear + 14 * 3600 - 1 - 2, 3, true, 2},
+        {"due at 23:10", kNewYear + 14 * 3600 + 600 - 2, 3, true, 0},
+    };
+    for (const Row& row : rows) {
+        TempStore s;
+        Platform::get().store = &*s;
+        host.clear();
+        eng::Clock::get().useSimulated(row.now);
+        set(*s, keys::noticeOn, row.noticeOn);
+        set(*s, keys::tutorialEnd, true);
+        set(*s, keys::followerRelease(1), true);
+        appendReplyLine(*s, 1, code(1, kClassReply));
+        set(*s, keys::replyTime(1), row.wait);
+        AppMain::getInstance()->setLocalNotification();
+        auto notice = host.pendingNotice(1);
+        EXPECT_EQ(notice ? notice->seconds : 0, row.seconds) << row.what;
+        if (notice) {
+            EXPECT_EQ(notice->message, "@follower_1 answered you");
+        }
+    }
+}
+
+TEST_F(ReplyTimers, EachWaitingFollowerHasItsOwnNoticeAndTheReturnWithdrawsAllSeven) {
+    pick(1, 3);
+    pick(3, 5);
+    AppMain::getInstance()->applicationDidEnterBackground();
+    EXPECT_EQ(host.callTexts(), (std::vector<std::string>{
+                                    R"(showLocalNotification("@follower_1 answered you", 2, 1))",
+                                    R"(showLocalNotification("@follower_3 answered you", 4, 3))",
+                                }));
+    host.clear();
+    AppMain::getInstance()->applicationWillEnterForeground();
+    std::vector<std::string> cancels;
+    for (int f = 1; f <= 7; ++f) cancels.push_back("cancelLocalNotification(" + std::to_string(f) + ")");
+    EXPECT_EQ(host.callTexts(), cancels);
+}
+
+// Quitting with an answer pending and starting again 100 s later: the closed time counts.
+TEST(ReplyWaitsAcrossRuns, TheTimeTheGameWasClosedCountsAtTheNextStart) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tm-closed-XXXXXX").string();
+    std::filesystem::path dir = mkdtemp(tmpl.data());
+    auto play = [&](int64_t clock, const std::string& script) {
+        std::ofstream(dir / "play.tms") << script;
+        std::string cmd = std::string(TM_TMITTER) + " --headless --seed 3 --clock " + std::to_string(clock) +
+                          " --story " TM_FIXTURES "/story/feed.plist --data-dir " + (dir / "data").string() +
+                          " --script " + (dir / "play.tms").string() + " 2>&1";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        std::array<char, 512> buf{};
+        while (p && fgets(buf.data(), int(buf.size()), p)) out += buf.data();
+        int raw = p ? pclose(p) : -1;
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
+    };
+    play(kNewYear, "set bool tutorial_end true\n"
+                   "set bool follower_release1 true\n"
+                   "set int reply_line_index1 2\n"
+                   "set text reply_line1_0 01/0101020000011767225600\n"
+                   "set text reply_line1_1 01/0101030000011767225600\n"
+                   "set int reply_time1 3\n"
+                   "expect background_time 0\n");
+    play(kNewYear + 100, "expect background_time 1767225600\n"
+                         "expect reply_time1 -97\n"
+                         "expect will_enter_foreground true\n"
+                         "wait 1.1\n"
+                         "expect will_enter_foreground false\n");
+    std::filesystem::remove_all(dir);
+}

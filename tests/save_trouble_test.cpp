@@ -1,0 +1,194 @@
+// A save the game cannot use, or cannot write: the game never crashes and never starts over
+// silently. A save that cannot be used is moved aside under a dated name and the player told where
+// it is; a save that cannot be written is reported once while the game goes on from memory.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "engine/sqlite_store.hpp"
+#include "support/game_process.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// A save as the game writes it: the table of values on page 2, its key index on page 3.
+void makeSave(const fs::path& p) {
+    auto store = eng::SqliteStore::open(p.string());
+    ASSERT_TRUE(store);
+    store->setBool("tutorial_end", true);
+    store->setString("user_name", "ほむら");
+    ASSERT_TRUE(store->flush());
+}
+
+void garblePage(const fs::path& p, int page) {
+    std::string bytes = readFile(p);
+    ASSERT_GE(bytes.size(), size_t(page) * 4096);
+    bytes.replace(size_t(page - 1) * 4096, 4096, std::string(4096, 'x'));
+    writeFile(p, bytes);
+}
+
+void sql(const fs::path& p, const char* statements) {
+    sqlite3* db = nullptr;
+    sqlite3_open(p.c_str(), &db);
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+struct BadSave {
+    const char* name;
+    std::function<void(const fs::path& save)> make;
+    const char* told;  // what the player reads on the notice is in the log too
+};
+
+void PrintTo(const BadSave& b, std::ostream* os) { *os << b.name; }
+
+const BadSave kBadSaves[] = {
+    {"NotADatabase", [](const fs::path& p) { writeFile(p, "<plist><dict/></plist> is not a save\n"); }, "not a save file"},
+    {"DamagedValues", [](const fs::path& p) { makeSave(p); garblePage(p, 2); }, "damaged"},
+    // The values still read; only the check at start finds the damage.
+    {"DamagedIndex", [](const fs::path& p) { makeSave(p); garblePage(p, 3); }, "damaged"},
+    {"NewerGame", [](const fs::path& p) { makeSave(p); sql(p, "PRAGMA user_version = 2"); }, "newer version"},
+    {"ForeignDatabase", [](const fs::path& p) { sql(p, "CREATE TABLE notes(t); PRAGMA user_version = 1"); }, "not a save file"},
+    // A log beside it must not stay for the fresh save to read pages of the old one (SQLite drops
+    // a log it cannot use; one it could not drop leaves with the save).
+    {"NotADatabaseWithLog",
+     [](const fs::path& p) {
+         writeFile(p, std::string(4096, 'x'));
+         writeFile(p.string() + "-wal", "log of the old save");
+     },
+     "not a save file"},
+};
+
+class SaveTrouble : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tm-trouble-XXXXXX").string();
+        mWork = mkdtemp(tmpl.data());
+        mData = mWork / "data";
+        fs::create_directories(mData);
+    }
+    void TearDown() override { fs::remove_all(mWork); }
+
+    std::vector<fs::path> broken() const {
+        std::vector<fs::path> out;
+        for (auto& f : fs::directory_iterator(mData))
+            if (f.path().filename().string().rfind("save.db.broken-", 0) == 0) out.push_back(f.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path mWork, mData;
+};
+
+class UnusableSave : public SaveTrouble, public testing::WithParamInterface<BadSave> {};
+
+TEST_P(UnusableSave, IsMovedAsideTheNoticeSaysWhereAndAFreshSaveBegins) {
+    fs::path save = mData / "save.db";
+    GetParam().make(save);
+    std::string original = readFile(save);
+
+    auto end = tmtest::runGame(mData,
+                               "wait 1\n"
+                               "expect-visible startup_notice\n"
+                               "wait 4.5\n"
+                               "expect-visible startup_notice\n"
+                               "tap startup_notice\n"
+                               "expect-hidden startup_notice\n"
+                               "set-group marker=fresh\n"
+                               "restart\n"
+                               "wait 1\n"
+                               "expect-hidden startup_notice\n"
+                               "expect marker fresh\n"
+                               "expect tutorial_end false\n");
+    ASSERT_EQ(end.status, 0) << end.output;
+
+    auto aside = broken();
+    ASSERT_GE(aside.size(), 1u) << end.output;
+    EXPECT_TRUE(readFile(aside[0]) == original) << "the save was changed before it was moved";
+    EXPECT_EQ(aside[0].filename().string().size(), std::string("save.db.broken-20260101-000000").size());
+    if (aside.size() > 1) {
+        EXPECT_EQ(aside[1].string(), aside[0].string() + "-wal");
+    }
+    EXPECT_LE(aside.size(), 2u);
+    EXPECT_EQ(readFile(save.string() + "-wal").find("log of the old save"), std::string::npos);
+    EXPECT_EQ(count(end.output, "moved to " + aside[0].string()), 1u) << end.output;
+    EXPECT_NE(end.output.find(GetParam().told), std::string::npos) << end.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, UnusableSave, testing::ValuesIn(kBadSaves),
+                         [](const testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
+
+// A save the game cannot reach is not the save's fault: nothing is moved and the game says why.
+TEST_F(SaveTrouble, SaveThatCannotBeReachedIsLeftAlone) {
+    fs::remove(mData);
+    writeFile(mData, "a file where the data folder should be");
+    auto end = tmtest::runGame(mData, "wait 1\n");
+    EXPECT_EQ(end.status, 1) << end.output;
+    EXPECT_NE(end.output.find("cannot open the save"), std::string::npos) << end.output;
+    EXPECT_EQ(readFile(mData), "a file where the data folder should be");
+}
+
+// Every flush fails: logged once, shown once, the game goes on from memory and nothing is saved.
+TEST_F(SaveTrouble, FailingFlushesAreToldOnceAndNothingCountsAsSaved) {
+    tmtest::GameProcess p;
+    p.env = {"TM_FLUSH_FAIL=1"};
+    auto end = tmtest::runGame(mData,
+                               "wait 1\n"
+                               "expect-visible startup_notice\n"
+                               "set-group name=ほむら\n"
+                               "expect name ほむら\n"
+                               "wait 8\n"
+                               "expect-hidden startup_notice\n"
+                               "expect-screen 2\n"
+                               "set-group again=1\n"
+                               "wait 1\n"
+                               "expect-hidden startup_notice\n",
+                               p);
+    ASSERT_EQ(end.status, 0) << end.output;
+    EXPECT_EQ(count(end.output, "save: not written"), 1u) << end.output;
+    EXPECT_EQ(count(end.output, "save: written again"), 0u) << end.output;
+    auto store = eng::SqliteStore::open((mData / "save.db").string());
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->dump().empty());
+}
+
+// A real full disk: no file may grow past 1 MiB, and a text of 2 MiB cannot be written. The flush
+// fails with everything pending kept; once the text is small again, the next flush writes it all.
+TEST_F(SaveTrouble, FullDiskIsRetriedAtTheNextFlush) {
+    tmtest::GameProcess p;
+    p.fileSizeLimit = 1 << 20;
+    auto end = tmtest::runGame(mData,
+                               "wait 1\n"
+                               "set-group before=1\n"
+                               "set-group big=" + std::string(2 << 20, 'x') + " during=1\n"
+                               "wait 0.1\n"
+                               "expect-visible startup_notice\n"
+                               "expect during 1\n"
+                               "set-group big=small after=1\n"
+                               "restart\n"
+                               "expect before 1\n"
+                               "expect during 1\n"
+                               "expect big small\n"
+                               "expect after 1\n",
+                               p);
+    ASSERT_EQ(end.status, 0) << end.output;
+    EXPECT_EQ(count(end.output, "save: not written"), 1u) << end.output;
+    EXPECT_EQ(count(end.output, "save: written again"), 1u) << end.output;
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Runs the game headless as a child process on a data folder the test keeps between runs, with
+// extra environment, a limit on file sizes, or a SIGKILL after a delay.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tmtest {
+
+struct GameProcess {
+    std::vector<std::string> env;                      // NAME=value, added to the test's own
+    std::optional<std::chrono::microseconds> killAfter;  // SIGKILL this long after the start
+    std::function<bool()> killWhen;  // polled while the game runs: killAfter counts from when it holds
+    rlim_t fileSizeLimit = RLIM_INFINITY;              // no file may grow past it (a full disk)
+    std::vector<std::string> args = {"--story", std::string(TM_FIXTURES) + "/story/mini.plist"};
+    uint32_t seed = 3;
+};
+
+struct GameEnd {
+    int status = -1;  // exit status, -1 when it did not exit
+    int signal = 0;   // the signal that ended it, 0 when it exited
+    std::string output;
+};
+
+// Plays `script` on the store in `dataDir`; the script and the output are kept beside it.
+inline GameEnd runGame(const std::filesystem::path& dataDir, const std::string& script, const GameProcess& p = {}) {
+    std::filesystem::path work = dataDir.parent_path();
+    std::filesystem::path scriptFile = work / "play.tms", outFile = work / "output.txt";
+    std::ofstream(scriptFile) << script;
+    std::vector<std::string> args = {TM_TMITTER, "--headless", "--clock", "1767225600", "--seed",
+                                     std::to_string(p.seed), "--data-dir", dataDir.string(), "--script",
+                                     scriptFile.string()};
+    args.insert(args.end(), p.args.begin(), p.args.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        for (const auto& e : p.env) putenv(strdup(e.c_str()));
+        rlimit limit{p.fileSizeLimit, p.fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the game
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int raw = 0;
+    bool ended = false;
+    while (p.killWhen && !p.killWhen() && !ended) {
+        ended = waitpid(pid, &raw, WNOHANG) == pid;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    if (p.killAfter && !ended) {
+        std::this_thread::sleep_for(*p.killAfter);
+        kill(pid, SIGKILL);
+    }
+    if (!ended) waitpid(pid, &raw, 0);
+    GameEnd end;
+    if (WIFEXITED(raw)) end.status = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) end.signal = WTERMSIG(raw);
+    std::stringstream text;
+    text << std::ifstream(outFile).rdbuf();
+    end.output = text.str();
+    return end;
+}
+
+}  // namespace tmtest

@@ -1,0 +1,326 @@
+// The tmeet cells: which letters are link blue, where the talk list cuts its preview, the list
+// height arithmetic, what each kind of post shows and where its taps lead, the picture viewer,
+// and the talk list's order.
+#include <gtest/gtest.h>
+
+#include "engine/clock.hpp"
+#include "engine/file_utils.hpp"
+#include "engine/log.hpp"
+#include "engine/sprite.hpp"
+#include "engine/ui_button.hpp"
+#include "engine/ui_list_view.hpp"
+#include "frame/common.hpp"
+#include "frame/platform.hpp"
+#include "frame/tl_layout.hpp"
+#include "frame/tmeet_text.hpp"
+#include "screens/tm_talk_scene.hpp"
+#include "state/keys.hpp"
+#include "state/tmeet_code.hpp"
+#include "state/tmeet_lists.hpp"
+#include "support/headless_video.hpp"
+#include "temp_store.hpp"
+
+using namespace state;
+
+TEST(TmeetText, LinksAreBlueFromTheirSignUpToASpaceOrLineBreak) {
+    struct Case {
+        const char* text;
+        std::vector<size_t> blue;
+    };
+    const Case cases[] = {
+        {"hi @bob and #tag ok", {3, 4, 5, 6, 12, 13, 14, 15}},
+        {"(#) no link #)x", {}},                // a number sign before ")" starts nothing
+        {"@a\nb", {0, 1}},
+        {"@a\r\nb", {0, 1}},
+        {"@日本 語", {0, 1, 2}},                 // letters are counted in characters, not bytes
+        {"a@b#c d", {1, 2, 3, 4}},
+        {"go #", {3}},
+        // Past 20 counted characters a "p" in a text holding "pict." is blue to the end.
+        {"abcdefghijklmnopqrstuvwxyz pict.x", {27, 28, 29, 30, 31, 32}},
+        {"ab\ncd pict.x", {6, 7, 8, 9, 10, 11}},  // the line break fixed the cut
+        {"ab\nhappy", {}},                         // no "pict." in the text
+        {"ab\ncd @x y", {6, 7}},
+        {"pict.", {}},                             // the "p" is still inside the preview
+    };
+    for (const auto& c : cases) EXPECT_EQ(walkTmeetText(c.text).blueLetters, c.blue) << c.text;
+}
+
+TEST(TmeetText, PreviewHoldsTwentyCountedCharactersAndStopsBeforeALineBreak) {
+    struct Case {
+        std::string text;
+        size_t cut;
+        std::string preview;
+    };
+    const std::string a30 = "abcdefghijklmnopqrstuvwxyz0123";
+    const Case cases[] = {
+        {"", 0, "..."},
+        {"a", 0, "..."},
+        {"ab", 1, "a..."},
+        {"abcdefghij", 9, "abcdefghi..."},  // ten characters: cut before the last
+        {a30.substr(0, 20), 19, a30.substr(0, 19) + "..."},
+        {a30.substr(0, 21), 20, a30.substr(0, 20) + "..."},
+        {a30, 20, a30.substr(0, 20) + "..."},
+        {"hello\nworld", 5, "hello..."},
+        {"hello\r\nworld", 5, "hello..."},
+        {"\nabc", 3, "\nab..."},            // a line break as the first counted character does not cut
+        {"日本語のテキスト", 21, "日本語のテキス..."},
+        {"ああああああああああああああああああああああ", 60, "ああああああああああああああああああああ..."},
+        {"@ab cd", 5, "@ab c..."},          // link letters are not counted
+        {"ab @cd ef", 5, "ab @c..."},
+        // Widths add up from the second counted character on, so mixed widths can cut inside a
+        // character; the preview then leaves that character out.
+        {"a日b", 2, "a..."},
+        {"日a日", 6, "日a..."},
+    };
+    for (const auto& c : cases) {
+        TmeetTextMarks marks = walkTmeetText(c.text);
+        EXPECT_EQ(marks.cut, c.cut) << c.text;
+        EXPECT_EQ(talkPreview(c.text, marks.cut), c.preview) << c.text;
+    }
+}
+
+TEST(TlLayoutHeights, RunningSumIsCutToAWholeNumberAfterEveryCell) {
+    struct Case {
+        std::vector<float> heights;
+        int sum;
+    };
+    const Case cases[] = {
+        {{}, 0}, {{150.6f, 200.7f}, 350}, {{0.9f, 0.9f, 0.9f}, 0}, {{10.5f, 10.5f}, 20}, {{148.2f}, 148},
+    };
+    for (const auto& c : cases) {
+        std::vector<eng::NodePtr> items;
+        for (float h : c.heights) {
+            auto cell = TlLayout::create();
+            cell->mHeight = h;
+            items.push_back(cell);
+        }
+        items.push_back(eng::Node::create());  // not a cell: counts nothing
+        EXPECT_EQ(TlLayout::sumHeights(items), c.sum) << c.heights.size();
+    }
+}
+
+namespace {
+
+class TmeetCell : public tmtest::HeadlessVideoTest {
+protected:
+    static constexpr int64_t kEpoch = 1767225600;
+
+    void SetUp() override {
+        HeadlessVideoTest::SetUp();
+        eng::Director::get().setRenderer(&video().renderer());  // pictures need it for their sizes
+        mSavedPaths = eng::FileUtils::get().searchPaths();
+        std::string root = std::string(TM_FIXTURES) + "/../..";
+        for (std::string p : {root, root + "/res", std::string(TM_ASSET_DIR), std::string(TM_ASSET_DIR) + "/res"})
+            eng::FileUtils::get().addSearchPath(p);
+        eng::FileUtils::get().setOverride("settings.plist", std::string(TM_FIXTURES) + "/story/cells.plist");
+        Platform::get() = Platform{&*store, nullptr, nullptr};
+        GameManager::getInstance()->reset();
+        eng::Clock::get().useSimulated(kEpoch);
+        eng::setLogQuiet(true);
+        set(*store, keys::tutorialEnd, true);
+    }
+    void TearDown() override {
+        eng::setLogQuiet(false);
+        eng::Director::destroy();
+        Platform::get() = Platform{};
+        GameManager::getInstance()->reset();
+        auto& files = eng::FileUtils::get();
+        files.setOverride("settings.plist", "");
+        files.clearSearchPaths();
+        for (auto& p : mSavedPaths) files.addSearchPath(p);
+        HeadlessVideoTest::TearDown();
+    }
+
+    // A running screen of the type with an empty main list.
+    template <class T = Common>
+    Common& open(int type) {
+        GameManager::getInstance()->mScreenType = type;
+        auto scene = Common::createScene<T>();
+        eng::Director::get().runWithScene(scene);
+        eng::Director::get().step(1.f / 60);
+        screen = std::dynamic_pointer_cast<Common>(scene->getChildren().back());
+        if (!screen->mMainList) {
+            screen->mListVisibleHeight = 800;
+            screen->createMainList(1020, 800);
+        }
+        return *screen;
+    }
+
+    TlLayoutPtr push(int chara, int cls, int branch, int index, int64_t postSec = kEpoch) {
+        auto cell = screen->getTimeLineCell(buildTmeetCode("03/14", chara, cls, branch, index, 1, postSec));
+        screen->mMainList->pushBackCustomItem(cell);
+        return cell;
+    }
+
+    static std::string frameOf(const eng::NodePtr& node) {
+        auto s = std::dynamic_pointer_cast<eng::Sprite>(node);
+        return s ? s->getSource() : "";
+    }
+    // The cell's icon: its first sprite of the icon sheet.
+    static eng::NodePtr icon(const TlLayout& cell) {
+        for (auto& c : cell.getChildren())
+            if (frameOf(c).find("icon") != std::string::npos) return c;
+        return nullptr;
+    }
+    static std::vector<std::string> texts(const TlLayout& cell) {
+        std::vector<std::string> out;
+        for (auto& c : cell.getChildren())
+            if (auto l = std::dynamic_pointer_cast<eng::Label>(c)) out.push_back(l->getString());
+        return out;
+    }
+    static void tap(const eng::NodePtr& node) {
+        ASSERT_TRUE(node);
+        auto box = node->getWorldBoundingBox();
+        eng::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
+        eng::Director::get().touches().began(centre);
+        eng::Director::get().touches().ended(centre);
+    }
+
+    TempStore store;
+    std::shared_ptr<Common> screen;
+
+private:
+    std::vector<std::string> mSavedPaths;
+};
+
+}  // namespace
+
+TEST_F(TmeetCell, ListHeightIsTheCutSumOfTheCellsBeforePlusTheNewCell) {
+    open(kScreenTimeline);
+    for (float h : {150.6f, 200.7f}) {
+        auto cell = TlLayout::create();
+        cell->setContentSize({640, h});
+        cell->mHeight = h;
+        screen->mMainList->pushBackCustomItem(cell);
+    }
+    auto cell = screen->getTimeLineCell(buildTmeetCode("03/14", 1, kClassTmeet, 0, 0, 1, kEpoch));
+    EXPECT_FLOAT_EQ(screen->mListHeight, 350 + cell->mHeight);
+    EXPECT_FLOAT_EQ(cell->getContentSize().height, cell->mHeight);
+    EXPECT_FLOAT_EQ(cell->mHeight, 96 + 10 + 26 + 10 + 2) << "a short post: icon, retweet row and line";
+}
+
+TEST_F(TmeetCell, FirstTmeetCarriesTheMarkAndOpensTheThread) {
+    open(kScreenTimeline);
+    auto cell = push(3, kClassFirst, 0, 0);
+    EXPECT_EQ(cell->mCharaId, 3);
+    EXPECT_EQ(cell->mClassId, kClassFirst);
+    EXPECT_EQ(cell->mPostSec, kEpoch);
+    ASSERT_TRUE(icon(*cell));
+    EXPECT_EQ(frameOf(icon(*cell)), "tmitter_icon_03.png");
+    bool marked = false;
+    for (auto& c : icon(*cell)->getChildren()) marked |= frameOf(c) == "tmitter_icon_batch.png";
+    EXPECT_TRUE(marked);
+    EXPECT_EQ(texts(*cell)[0], "猫宮ナナ");
+
+    tap(cell->findDescendant("cellHit"));
+    EXPECT_TRUE(get(*store, keys::followerAddTalklist(3)));
+    auto* gm = GameManager::getInstance();
+    EXPECT_EQ(gm->mScreenType, kScreenReply);
+    EXPECT_EQ(gm->mFollowerId, 3);
+    EXPECT_EQ(gm->mThreadOriginType, kScreenTimeline);
+}
+
+TEST_F(TmeetCell, MobPostsHaveNoIconTapAndOnlyReactionsCanBeTapped) {
+    open(kScreenTimeline);
+    auto mob = push(12, kClassMob, 0, 0);
+    EXPECT_EQ(frameOf(icon(*mob)), "mobu_icon_02.png");
+    EXPECT_EQ(texts(*mob)[0], "タマ");
+    EXPECT_FALSE(mob->findDescendant("iconHit"));
+    EXPECT_FALSE(mob->findDescendant("cellHit"));
+
+    auto reaction = push(1, kClassEndMob, 0, 0);  // written as mob 11
+    EXPECT_EQ(reaction->mCharaId, 11);
+    EXPECT_FALSE(reaction->findDescendant("iconHit"));
+    EXPECT_TRUE(reaction->findDescendant("cellHit"));
+}
+
+TEST_F(TmeetCell, PlayersPostShowsTheStoredAccountAndItsIconOpensMyPage) {
+    set(*store, keys::userName, "ほむら");
+    set(*store, keys::userId, "flame_99");
+    set(*store, keys::userIcon, 4);
+    open(kScreenReply);
+    auto cell = push(2, kClassReply, 0, 1);
+    EXPECT_EQ(cell->mCharaId, 0);
+    EXPECT_EQ(frameOf(icon(*cell)), "tmitter_icon_my_04.png");
+    auto labels = texts(*cell);
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels[0], "ほむら");
+    EXPECT_EQ(labels[1], "@flame_99");
+    EXPECT_EQ(labels[2], "03/14");
+    tap(cell->findDescendant("iconHit"));
+    EXPECT_EQ(GameManager::getInstance()->mScreenType, kScreenMyPage);
+}
+
+TEST_F(TmeetCell, IconTapBeforeTheTutorialEndsFallsToTheCell) {
+    set(*store, keys::tutorialEnd, false);
+    open(kScreenTimeline);
+    auto cell = push(1, kClassFirst, 0, 0);
+    auto hit = std::dynamic_pointer_cast<eng::Widget>(cell->findDescendant("iconHit"));
+    ASSERT_TRUE(hit);
+    EXPECT_FALSE(hit->isTouchEnabled());
+    tap(hit);
+    EXPECT_EQ(GameManager::getInstance()->mScreenType, kScreenReply) << "the first tmeet's own tap";
+}
+
+TEST_F(TmeetCell, FollowerSevenPostsAreDatedTheSecondOfJune) {
+    open(kScreenTimeline);
+    EXPECT_EQ(texts(*push(7, kClassTmeet, 0, 0))[2], "06/02");
+    EXPECT_EQ(texts(*push(6, kClassEnd, 0, 0))[2], "03/14") << "an end tmeet of follower 6 keeps its date";
+}
+
+TEST_F(TmeetCell, WidePictureIsHalvedAndATallOneFillsNineHundredInTheViewer) {
+    open(kScreenTimeline);
+    auto wide = push(1, kClassTmeet, 0, 2);  // 800 × 450
+    EXPECT_TRUE(wide->mHasImage);
+    auto picture = wide->findDescendant("picture");
+    ASSERT_TRUE(picture);
+    EXPECT_FLOAT_EQ(picture->getScale(), 0.5f);
+
+    auto tall = push(1, kClassTmeet, 0, 3);  // 300 × 600, not scaled in the cell
+    screen->mMainList->jumpToBottom();
+    tap(tall->findDescendant("picture"));
+    auto viewer = screen->getChildByTag(5010);
+    ASSERT_TRUE(viewer);
+    for (int i = 0; i < 30; ++i) eng::Director::get().step(1.f / 60);
+    float scale = 0;
+    for (auto& c : viewer->getChildren())
+        if (auto s = std::dynamic_pointer_cast<eng::Sprite>(c); s && s->getSource() == "jpg/tall.jpg") scale = s->getScale();
+    EXPECT_FLOAT_EQ(scale, 1.5f);
+
+    tap(viewer->findDescendant("btnCloseViewer"));
+    for (int i = 0; i < 20; ++i) eng::Director::get().step(1.f / 60);
+    EXPECT_FALSE(screen->getChildByTag(5010));
+}
+
+TEST_F(TmeetCell, TalkRowShowsThePreviewAndTheFollowersMarks) {
+    set(*store, keys::followerClear(1), true);
+    set(*store, keys::followerFireNow(1), true);
+    open(kScreenTalk);
+    auto row = push(1, kClassThread, 0, 0);  // "[NAME]さん、はじめまして！\n..."
+    auto labels = texts(*row);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "炎さん、はじめまして！..."), labels.end());
+    std::vector<std::string> marks;
+    for (auto& c : row->getChildren()) marks.push_back(frameOf(c));
+    for (const char* m : {"clear_on.png", "flamingend_off.png", "mark_flaming.png"})
+        EXPECT_NE(std::find(marks.begin(), marks.end(), m), marks.end()) << m;
+    EXPECT_FLOAT_EQ(row->mHeight, 96 + 20 + 2) << "the icon, its margins and the line";
+    EXPECT_FALSE(row->findDescendant("picture"));
+}
+
+TEST_F(TmeetCell, TalkListPutsNewestFirstAndKeepsTheExchangeOrderForTies) {
+    // Followers 2, 3 and 4 (a, b, c) last spoke at 5, 5 and 7; follower 4 then replied itself.
+    const int64_t times[] = {5, 5, 7};
+    for (int f = 2; f <= 5; ++f) {
+        set(*store, keys::followerRelease(f), true);
+        set(*store, keys::followerAddTalklist(f), f != 5);  // 5 is out but not in the talk list
+        appendReplyLine(*store, f, buildTmeetCode("01/01", f, kClassThread, 0, 0, 1, f == 5 ? 9 : times[f - 2]));
+    }
+    appendReplyLine(*store, 4, buildTmeetCode("01/01", 4, kClassReply, 0, 0, 1, 8));
+    store->flush();
+    open<TmTalkScene>(kScreenTalk);
+    std::vector<int> order;
+    for (auto& item : screen->mMainList->getItems()) order.push_back(std::static_pointer_cast<TlLayout>(item)->mCharaId);
+    EXPECT_EQ(order, (std::vector<int>{4, 3, 2}));
+    EXPECT_EQ(std::static_pointer_cast<TlLayout>(screen->mMainList->getItem(0))->mClassId, kClassThread)
+        << "a follower's row shows its own newest line, not the player's reply";
+}
