@@ -81,6 +81,13 @@ bool ScriptRunner::load(const std::string& source, std::string* error) {
 }
 
 bool ScriptRunner::loadText(const std::string& text) {
+    auto lines = parse(text);
+    mLines.insert(mLines.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    return true;
+}
+
+std::vector<ScriptLine> ScriptRunner::parse(const std::string& text) {
+    std::vector<ScriptLine> lines;
     std::istringstream in(text);
     int number = 0;
     for (std::string raw; std::getline(in, raw);) {
@@ -95,9 +102,9 @@ bool ScriptRunner::loadText(const std::string& text) {
         line.words.assign(words.begin() + 1, words.end());
         size_t sp = t.find_first_of(" \t");
         line.rest = sp == std::string::npos ? "" : trim(t.substr(sp));
-        mLines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
-    return true;
+    return lines;
 }
 
 void ScriptRunner::report(const ScriptLine& line, LineResult r, const std::string& message) {

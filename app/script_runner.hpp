@@ -45,6 +45,8 @@ public:
     // Reads the script (a file name, or "-" for standard input). False with a message on failure.
     bool load(const std::string& source, std::string* error);
     bool loadText(const std::string& text);
+    // The lines of a script text without running anything: comments and blank lines left out.
+    static std::vector<ScriptLine> parse(const std::string& text);
     void addCommand(const std::string& verb, Command c) { mCommands[verb] = std::move(c); }
 
     // Headless: runs every line now; returns the exit status (0, 1 or 2).

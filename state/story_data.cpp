@@ -1,6 +1,9 @@
 #include "state/story_data.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <mutex>
 
 #include "engine/file_utils.hpp"
 #include "engine/plist.hpp"
@@ -21,14 +24,77 @@ std::string followerText(const eng::Value& settings, const char* key, int follow
     return perFollower(settings, key, follower).asString();
 }
 
-}  // namespace
+// ---- The story as last read
+// Every screen reads the story, and the file never changes while the game runs: one parse (and
+// one check) is shared by all of them for as long as the file keeps its path, size and times.
+// Each screen still has a copy of its own, because values share their arrays and maps on copy
+// and copy them before any change.
 
-StoryFile readStory(const std::string& name) {
+struct FileStamp {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    bool operator==(const FileStamp& o) const {
+        auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return path == o.path && device == o.device && inode == o.inode && size == o.size &&
+               same(modified, o.modified) && same(changed, o.changed);
+    }
+};
+
+std::optional<FileStamp> stampOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+struct ReadStory {
+    FileStamp stamp;
+    eng::Value settings;
+    std::string checkedAs;  // the name the problems below were reported under; empty: not checked
+    std::vector<std::string> problems;
+};
+
+std::mutex gStoryMutex;
+std::optional<ReadStory> gStory;  // only a story that could be parsed
+
+StoryFile parseStory(const std::string& name) {
     std::optional<std::string> text = eng::FileUtils::get().readText(name);
     if (!text) return {eng::Value(), name + ": not found"};
     eng::PlistResult parsed = eng::parsePlist(*text);
     if (!parsed.ok()) return {eng::Value(), name + ": " + parsed.error};
     return {parsed.value, ""};
+}
+
+// The shared story for the file `name` stands for now, read afresh when the file is not the one
+// read last time. Null when it cannot be read (*failed says why). Holds gStoryMutex.
+ReadStory* currentStory(const std::string& name, StoryFile* failed) {
+    std::optional<FileStamp> stamp = stampOf(eng::FileUtils::get().fullPathFor(name));
+    if (!stamp) {
+        *failed = {eng::Value(), name + ": not found"};
+        return nullptr;
+    }
+    if (gStory && gStory->stamp == *stamp) return &*gStory;
+    gStory.reset();
+    StoryFile story = parseStory(name);
+    if (!story.ok()) {
+        *failed = std::move(story);
+        return nullptr;
+    }
+    gStory = ReadStory{*stamp, std::move(story.settings), "", {}};
+    return &*gStory;
+}
+
+}  // namespace
+
+StoryFile readStory(const std::string& name) {
+    std::lock_guard<std::mutex> lock(gStoryMutex);
+    StoryFile failed;
+    ReadStory* story = currentStory(name, &failed);
+    if (!story) return failed;
+    return {story->settings, ""};
 }
 
 eng::Value getSettings() {
@@ -38,9 +104,15 @@ eng::Value getSettings() {
 }
 
 std::vector<std::string> checkStoryFile(const std::string& name) {
-    StoryFile story = readStory(name);
-    if (!story.ok()) return {story.error};
-    return checkStory(story.settings, name);
+    std::lock_guard<std::mutex> lock(gStoryMutex);
+    StoryFile failed;
+    ReadStory* story = currentStory(name, &failed);
+    if (!story) return {failed.error};
+    if (story->checkedAs != name) {
+        story->problems = checkStory(story->settings, name);
+        story->checkedAs = name;
+    }
+    return story->problems;
 }
 
 const eng::Value& storyEntry(const eng::Value& settings, const std::string& code) {

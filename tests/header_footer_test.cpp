@@ -56,8 +56,10 @@ TEST_F(HeaderFooter, AFollowerWaitsOnlyWhenEveryConditionHolds) {
         {"at its flaming end", true, true, false, false, true, 2, state::kClassThread, false},
     };
     Common& s = open(kScreenTimeline);
-    int f = 1;
-    for (const auto& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        int f = int(i % 7) + 1;  // seven followers: the last cases start a follower's thread afresh
+        state::erase(*store, state::keys::replyLineIndex(f));
         set(state::keys::followerRelease(f), c.release);
         set(state::keys::followerAddTalklist(f), c.talklist);
         set(state::keys::followerBlock(f), c.block);
@@ -65,8 +67,6 @@ TEST_F(HeaderFooter, AFollowerWaitsOnlyWhenEveryConditionHolds) {
         set(state::keys::followerFireNow(f), c.fireNow);
         thread(f, c.lines, c.lastClass);
         EXPECT_EQ(s.isMenuBadge(f), c.waits) << c.what;
-        ++f;
-        if (f == 8) f = 1, store->erase("reply_line_index1");  // seven followers; reuse the first
     }
 }
 
@@ -153,7 +153,9 @@ TEST(FooterTabs, EachTabLeadsWhereItsSectionIs) {
         EXPECT_EQ(move.type, c.to) << "tab " << int(c.tab) << " on " << c.screen << " after " << c.prev;
         if (move.type < 0) continue;
         EXPECT_EQ(move.transition.kind, c.kind) << "tab " << int(c.tab) << " on " << c.screen;
-        if (c.kind != Kind::None) EXPECT_FLOAT_EQ(move.transition.duration, 0.3f);
+        if (c.kind != Kind::None) {
+            EXPECT_FLOAT_EQ(move.transition.duration, 0.3f);
+        }
     }
 }
 
@@ -169,7 +171,9 @@ TEST(HeaderBack, BackReturnsToWhereTheScreenWasOpenedFrom) {
     for (const auto& c : cases) {
         auto move = Common::headerBackMove(c.screen, c.origin);
         EXPECT_EQ(move.type, c.to) << "back on " << c.screen << " opened from " << c.origin;
-        if (move.type >= 0) EXPECT_EQ(move.transition.kind, Kind::SlideInL);
+        if (move.type >= 0) {
+            EXPECT_EQ(move.transition.kind, Kind::SlideInL);
+        }
     }
 }
 
@@ -209,7 +213,9 @@ TEST_F(HeaderFooter, TappedTabsRecordTheMoveAndLockThemselves) {
         tap(c.tab);
         int now = c.to < 0 ? c.screen : c.to;
         EXPECT_EQ(gm->mScreenType, now) << c.tab << " on " << c.screen;
-        if (c.to >= 0) EXPECT_EQ(gm->mPrevScreenType, c.screen) << c.tab;
+        if (c.to >= 0) {
+            EXPECT_EQ(gm->mPrevScreenType, c.screen) << c.tab;
+        }
         EXPECT_EQ(effects(), c.sound ? std::vector<int>{21} : std::vector<int>{}) << c.tab << " on " << c.screen;
         EXPECT_EQ(button(c.tab)->isEnabled(), !c.locked) << c.tab << " on " << c.screen;
     }

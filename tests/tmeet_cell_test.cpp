@@ -13,6 +13,7 @@
 #include "frame/platform.hpp"
 #include "frame/tl_layout.hpp"
 #include "frame/tmeet_text.hpp"
+#include "host/recording_host.hpp"
 #include "screens/tm_talk_scene.hpp"
 #include "state/keys.hpp"
 #include "state/tmeet_code.hpp"
@@ -113,7 +114,7 @@ protected:
         for (std::string p : {root, root + "/res", std::string(TM_ASSET_DIR), std::string(TM_ASSET_DIR) + "/res"})
             eng::FileUtils::get().addSearchPath(p);
         eng::FileUtils::get().setOverride("settings.plist", std::string(TM_FIXTURES) + "/story/cells.plist");
-        Platform::get() = Platform{&*store, nullptr, nullptr};
+        Platform::get() = Platform{&*store, nullptr, &host};
         GameManager::getInstance()->reset();
         eng::Clock::get().useSimulated(kEpoch);
         eng::setLogQuiet(true);
@@ -177,6 +178,7 @@ protected:
     }
 
     TempStore store;
+    host::RecordingHost host;
     std::shared_ptr<Common> screen;
 
 private:
@@ -260,6 +262,34 @@ TEST_F(TmeetCell, IconTapBeforeTheTutorialEndsFallsToTheCell) {
     EXPECT_FALSE(hit->isTouchEnabled());
     tap(hit);
     EXPECT_EQ(GameManager::getInstance()->mScreenType, kScreenReply) << "the first tmeet's own tap";
+}
+
+TEST_F(TmeetCell, ScrollDimsTheHighlightAndATapOpensTheDetailOrThePromotionsLink) {
+    open(kScreenTimeline);
+    auto promotion = push(1, kClassAd, 0, 0);
+    EXPECT_FALSE(promotion->findDescendant("iconHit"));
+    tap(promotion->findDescendant("cellHit"));
+    EXPECT_EQ(host.callTexts(), (std::vector<std::string>{"showOpenUrl(\"https://example.com/game\")"}));
+
+    auto special = push(1, kClassSpecial, 0, 0);  // has a detail
+    auto hit = special->findDescendant("cellHit");
+    auto box = hit->getWorldBoundingBox();
+    eng::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
+    auto& touches = eng::Director::get().touches();
+    touches.began(centre);
+    EXPECT_EQ(hit->getOpacity(), 30);
+    touches.moved({centre.x, centre.y + 60});  // the list takes the touch over
+    touches.ended({centre.x, centre.y + 60});
+    EXPECT_EQ(hit->getOpacity(), 0);
+    EXPECT_TRUE(hit->isVisible());
+    EXPECT_EQ(GameManager::getInstance()->mScreenType, kScreenTimeline);
+
+    screen->mMainList->jumpToBottom();
+    tap(hit);
+    auto* gm = GameManager::getInstance();
+    EXPECT_EQ(gm->mScreenType, kScreenDetail);
+    EXPECT_EQ(gm->mDetailTmeetCode, special->mTmeetCode);
+    EXPECT_FLOAT_EQ(gm->mTimelineScrollY, screen->mMainList->getInnerContainerPosition().y);
 }
 
 TEST_F(TmeetCell, FollowerSevenPostsAreDatedTheSecondOfJune) {

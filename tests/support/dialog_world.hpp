@@ -41,6 +41,7 @@ protected:
         GameManager::getInstance()->reset();
         eng::setLogQuiet(true);
         readSoundTable();
+        freshDirector();
     }
     void TearDown() override {
         eng::Director::destroy();
@@ -56,6 +57,7 @@ protected:
         gm->mScreenType = type;
         gm->mPrevScreenType = prev;
         gm->mFollowerId = follower;
+        freshDirector();  // drops a screen change the last tap asked for
         scene = Common::createScene<Common>();
         eng::Director::get().runWithScene(scene);
         frames(1);
@@ -127,7 +129,7 @@ protected:
         store->flush();
     }
     template <class T>
-    T get(const state::Key<T>& key) const {
+    T get(const state::Key<T>& key) {
         return state::get(*store, key);
     }
 
@@ -138,6 +140,10 @@ protected:
     std::shared_ptr<Common> screen;
 
 private:
+    void freshDirector() {
+        eng::Director::destroy();
+        eng::Director::get().setRenderer(&video().renderer());
+    }
     void readSoundTable() {
         auto table = eng::readPlistFile(eng::FileUtils::get().fullPathFor("sounds.plist"));
         ASSERT_TRUE(table.value.isMap()) << "no sound table";
