@@ -21,7 +21,8 @@ inline Played playScript(const std::string& script, const std::string& options) 
     std::string tmpl = (std::filesystem::temp_directory_path() / "tm-play-XXXXXX").string();
     std::filesystem::path dir = mkdtemp(tmpl.data());
     std::ofstream(dir / "play.tms") << script;
-    std::string cmd = std::string(TM_TMITTER) + " --headless --clock 1767225600 --seed 3 " + options +
+    // Tests never ask the real ad-configuration service, whatever the machine's settings say.
+    std::string cmd = "TMITTER_AD_CONFIG_URL= " + std::string(TM_TMITTER) + " --headless --clock 1767225600 --seed 3 " + options +
                       " --data-dir " + (dir / "data").string() + " --script " + (dir / "play.tms").string() + " 2>&1";
     Played r{0, ""};
     FILE* p = popen(cmd.c_str(), "r");
