@@ -16,17 +16,24 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
+// Words are split, and lines trimmed, at the same spaces, so the verb, the words and the rest
+// of a line always agree.
+constexpr const char* kSpaces = " \t\r\v\f";
+
 std::vector<std::string> split(const std::string& s) {
     std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string w; in >> w;) out.push_back(w);
+    for (size_t a = s.find_first_not_of(kSpaces); a != std::string::npos; a = s.find_first_not_of(kSpaces, a)) {
+        size_t b = s.find_first_of(kSpaces, a);
+        out.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        a = b;
+    }
     return out;
 }
 
 std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r");
+    size_t a = s.find_first_not_of(kSpaces);
     if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t\r");
+    size_t b = s.find_last_not_of(kSpaces);
     return s.substr(a, b - a + 1);
 }
 
@@ -100,7 +107,7 @@ std::vector<ScriptLine> ScriptRunner::parse(const std::string& text) {
         auto words = split(t);
         line.verb = words[0];
         line.words.assign(words.begin() + 1, words.end());
-        size_t sp = t.find_first_of(" \t");
+        size_t sp = t.find_first_of(kSpaces);
         line.rest = sp == std::string::npos ? "" : trim(t.substr(sp));
         lines.push_back(std::move(line));
     }

@@ -139,6 +139,10 @@ void storeRead(benchmark::State& state) {
 }
 BENCHMARK(storeRead)->Name("store_read")->Arg(100000)->UseRealTime();
 
+// The reference map holds the same keys and their values as text. A read hands the caller a
+// value of its own, as the store's reads do; the bare lookup, which leaves the value untouched,
+// is measured beside it.
+template <bool kCopy>
 void hashMapRead(benchmark::State& state) {
     const std::vector<SaveEntry> entries = SaveShape::entries(int(state.range(0)));
     std::unordered_map<std::string, std::string> map;
@@ -147,11 +151,17 @@ void hashMapRead(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         auto it = map.find(order[i].key);
-        benchmark::DoNotOptimize(it->second);
+        if constexpr (kCopy) {
+            std::string value = it->second;
+            benchmark::DoNotOptimize(value);
+        } else {
+            benchmark::DoNotOptimize(it->second);
+        }
         if (++i == order.size()) i = 0;
     }
 }
-BENCHMARK(hashMapRead)->Name("hash_map_read")->Arg(100000)->UseRealTime();
+BENCHMARK(hashMapRead<true>)->Name("hash_map_read")->Arg(100000)->UseRealTime();
+BENCHMARK(hashMapRead<false>)->Name("hash_map_find")->Arg(100000)->UseRealTime();
 
 }  // namespace
 

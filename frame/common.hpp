@@ -20,6 +20,7 @@
 #include "engine/node.hpp"
 #include "engine/store.hpp"
 #include "engine/touch.hpp"
+#include "engine/ui_text_field.hpp"
 #include "engine/value.hpp"
 #include "frame/game_manager.hpp"
 
@@ -30,7 +31,7 @@ class ProgressBar;
 class DrawNode;
 }  // namespace eng
 
-class Common : public eng::Node {
+class Common : public eng::Node, public eng::TextFieldDelegate {
 public:
     Common();
     ~Common() override;
@@ -199,6 +200,30 @@ public:
     void fitMainListUnderHeader(float bottom);
     // ---- end tmeet cells
 
+    // ---- profile editor (screens/profile_editor.cpp)
+    // The name, id and icon editor laid over the current screen (z-order 15, tag 1005). The boxes
+    // hand an entry to mUserName / mUserId only on return; nothing is stored before its OK.
+    void createProfilePage(bool fromMyPage);
+    static bool checkTextValidate(const std::string& text);  // the id rule: 1+ of the 64 characters
+    void editingDidBegin(eng::TextField* field) override;
+    void editingDidEnd(eng::TextField* field) override;
+    void textChanged(eng::TextField* field, const std::string& text) override;
+    void editingReturn(eng::TextField* field) override;  // the player confirms an entry
+    // ---- end profile editor
+
+    // ---- home page (screens/tm_home_scene.cpp)
+    // The home page of mFollowerId: cover, profile with the two ending replays, then the posts,
+    // the blocked notice or the empty notice. Rebuilt at set-up and when the follower posts.
+    void reloadHomePage();
+    void sortHomeList();  // appends the follower's own posts to the page, newest first
+    // ---- end home page
+
+    // ---- mail (screens/tm_mail_scene.cpp)
+    // A chat bubble of follower 6's mail thread for the code; grows the main list's content height
+    // and mListHeight by the new cell. The caller appends the cell to mMainList.
+    std::shared_ptr<class TlLayout> getMailCell(std::string code);
+    // ---- end mail
+
     // ---- sound (sound/sounds.cpp)
     void setBgm();
 
@@ -227,6 +252,12 @@ public:
     bool mEndRollPending = false;   // follower 6's end dialog leads on to the end roll
     // dialogs
     bool mEndDialogRetry = false;  // an end dialog offering a retry has been shown on this screen
+    // opening (story/opening_scene.cpp)
+    int mOpeningStep = 0;  // the next text of the opening to show, 0 to 6
+    // home page
+    bool mHomeReady = false;       // false while the page is rebuilt
+    float mHomeScrollBase = 0;     // the list's inner position at its first scroll event; 0 not yet
+    float mHomeScrollLast = 0;     // the inner position at the previous container move
     // ---- end members
 
 protected:

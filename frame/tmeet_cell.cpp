@@ -2,7 +2,7 @@
 // is built top to bottom from the story entry its code names, its height accumulated on the way,
 // then its parts are placed from the top of that height (y grows upwards).
 //
-// Sections: author · the builder · placing · talk-list marks · taps · picture viewer
+// Sections: author · taps · the builder · placing · talk-list marks · picture viewer · the main list
 #include <cstdio>
 
 #include "engine/layout_loader.hpp"
@@ -70,6 +70,87 @@ eng::ButtonPtr makeHitArea(eng::Size size) {
     return hit;
 }
 
+// ---- taps
+
+void saveTimelineScroll(const Common& screen) {
+    if (screen.mMainList) GameManager::getInstance()->mTimelineScrollY = screen.mMainList->getInnerContainerPosition().y;
+}
+
+// The icon of a follower's or the player's post: their home page or my page.
+struct IconTap {
+    Common* screen;
+    int chara;
+    bool player;
+
+    void operator()(eng::Widget*, eng::Widget::TouchEventType type) const {
+        if (type != eng::Widget::TouchEventType::Ended) return;
+        saveTimelineScroll(*screen);
+        auto* gm = GameManager::getInstance();
+        if (gm->mScreenType == kScreenHome) return;
+        if (!player) gm->mFollowerId = chara;
+        Common::changeScreen(player ? kScreenMyPage : kScreenHome, eng::Transition::moveInR(0.3f));
+    }
+};
+
+// The post itself: a talk cell opens the thread, a post with a detail the detail screen, a
+// promotion its link. Cells that lead somewhere darken faintly under the finger.
+struct CellTap {
+    Common* screen;
+    eng::Button* hit;  // owned by the cell, which owns this tap
+    std::string code, url;
+    int chara = 0;
+    bool talk = false, detail = false, promotion = false;
+
+    void operator()(eng::Widget*, eng::Widget::TouchEventType type) const {
+        using T = eng::Widget::TouchEventType;
+        bool lights = talk || detail;
+        if (type == T::Began && lights) hit->setOpacity(30);
+        if (type == T::Canceled) {  // the list scrolled
+            if (lights) hit->setOpacity(0);
+            hit->setVisible(true);
+        }
+        if (type == T::Ended) ended();
+    }
+
+    void ended() const {
+        hit->setVisible(false);
+        saveTimelineScroll(*screen);
+        auto* gm = GameManager::getInstance();
+        if (talk) {
+            hit->setOpacity(0);
+            state::set(*screen->mStore, state::keys::followerAddTalklist(chara), true);
+            screen->mStore->flush();
+            gm->mFollowerId = chara;
+            gm->mThreadOriginType = gm->mScreenType;
+            Common::changeScreen(kScreenReply, eng::Transition::moveInR(0.3f));
+        } else if (detail) {
+            hit->setOpacity(0);
+            gm->mDetailTmeetCode = code;
+            Common::changeScreen(kScreenDetail, eng::Transition::moveInR(0.3f));
+        } else if (promotion) {
+            hit->setOpacity(0);
+            if (auto* host = Platform::get().host) host->showOpenUrl(url);
+            else eng::log("no host to open %s", url.c_str());
+        }
+    }
+};
+
+// A post's picture: tinted while pressed, enlarged over the screen when tapped.
+struct PictureTap {
+    Common* screen;
+    eng::Button* picture;  // owned by the cell, which owns this tap
+    std::string file;
+
+    void operator()(eng::Widget*, eng::Widget::TouchEventType type) const {
+        using T = eng::Widget::TouchEventType;
+        if (type == T::Began) picture->setColor({200, 200, 200});
+        if (type == T::Canceled) picture->setColor(eng::Color3B::white());
+        if (type != T::Ended) return;
+        picture->setColor(eng::Color3B::white());
+        screen->showPictureViewer(file, picture->getScale());
+    }
+};
+
 // ---- the builder
 
 class CellBuilder {
@@ -93,6 +174,7 @@ private:
     void addHitArea();
     void place();
     void addTalkMarks();
+    eng::SpritePtr talkStateMark(int f) const;
     void fillRecord();
     std::string iconFrame() const;
     std::string nameText() const;
@@ -180,21 +262,10 @@ void CellBuilder::addIcon() {
     hit->setName("iconHit");
     hit->setAnchorPoint({0.5f, 0.5f});
     hit->setPosition(centre);
-    hit->setTouchEnabled(false);  // icon taps wait for the end of the tutorial
-    if (state::get(mStore, state::keys::tutorialEnd)) {
-        hit->setTouchEnabled(true);
-        Common* screen = &mScreen;
-        int chara = mAuthor.chara;
-        bool player = mAuthor.kind == Author::Player;
-        hit->addTouchEventListener([screen, chara, player](eng::Widget*, eng::Widget::TouchEventType type) {
-            if (type != eng::Widget::TouchEventType::Ended) return;
-            auto* gm = GameManager::getInstance();
-            if (screen->mMainList) gm->mTimelineScrollY = screen->mMainList->getInnerContainerPosition().y;
-            if (gm->mScreenType == kScreenHome) return;
-            if (!player) gm->mFollowerId = chara;
-            Common::changeScreen(player ? kScreenMyPage : kScreenHome, eng::Transition::moveInR(0.3f));
-        });
-    }
+    // Icon taps wait for the end of the tutorial; until then a tap falls through to the cell.
+    bool ready = state::get(mStore, state::keys::tutorialEnd);
+    hit->setTouchEnabled(ready);
+    if (ready) hit->addTouchEventListener(IconTap{&mScreen, mAuthor.chara, mAuthor.kind == Author::Player});
     mIcon->addChild(hit);
 }
 
@@ -273,16 +344,7 @@ void CellBuilder::addPicture() {
     if (width > 400) mPicture->setScale(400 / width);
     mCell->addChild(mPicture, kPartZ);
     mH += mPicture->getContentSize().height * mPicture->getScale();
-    Common* screen = &mScreen;
-    eng::Button* picture = mPicture.get();
-    mPicture->addTouchEventListener([screen, picture, file](eng::Widget*, eng::Widget::TouchEventType type) {
-        using T = eng::Widget::TouchEventType;
-        if (type == T::Began) picture->setColor({200, 200, 200});
-        if (type == T::Canceled) picture->setColor(eng::Color3B::white());
-        if (type != T::Ended) return;
-        picture->setColor(eng::Color3B::white());
-        screen->showPictureViewer(file, picture->getScale());
-    });
+    mPicture->addTouchEventListener(PictureTap{&mScreen, mPicture.get(), file});
 }
 
 void CellBuilder::addBottomRow() {
@@ -336,6 +398,22 @@ void CellBuilder::place() {
 
 // ---- talk-list marks
 
+// Where the follower's story stands, the first that applies: flaming, cleared, blocked, or
+// waiting for the player's answer; null for none.
+eng::SpritePtr CellBuilder::talkStateMark(int f) const {
+    using namespace state;
+    if (get(mStore, keys::followerFireNow(f))) return eng::Sprite::createWithSpriteFrameName("mark_flaming.png");
+    if (get(mStore, keys::followerClearNow(f))) return eng::Sprite::createWithSpriteFrameName("mark_clear.png");
+    if (get(mStore, keys::followerBlock(f))) return eng::Sprite::createWithSpriteFrameName("mark_block.png");
+    if (!mScreen.isMenuBadge(f)) return nullptr;
+    auto badge = eng::Sprite::createWithSpriteFrameName("batch.png");
+    auto bang = eng::Sprite::createWithSpriteFrameName("batch_bikkurimark.png");
+    eng::Size s = badge->getContentSize();
+    bang->setPosition(s.width / 2, s.height / 2);
+    badge->addChild(bang);
+    return badge;
+}
+
 void CellBuilder::addTalkMarks() {
     int f = mAuthor.chara;
     float markY = mName->getPositionY() + 5;
@@ -348,17 +426,7 @@ void CellBuilder::addTalkMarks() {
     flag("clear_on.png", "clear_off.png", state::get(mStore, state::keys::followerClear(f)), mWidth - 135);
     flag("flamingend_on.png", "flamingend_off.png", state::get(mStore, state::keys::followerFire(f)), mWidth - 105);
 
-    eng::SpritePtr mark;
-    if (state::get(mStore, state::keys::followerFireNow(f))) mark = eng::Sprite::createWithSpriteFrameName("mark_flaming.png");
-    else if (state::get(mStore, state::keys::followerClearNow(f))) mark = eng::Sprite::createWithSpriteFrameName("mark_clear.png");
-    else if (state::get(mStore, state::keys::followerBlock(f))) mark = eng::Sprite::createWithSpriteFrameName("mark_block.png");
-    else if (mScreen.isMenuBadge(f)) {
-        mark = eng::Sprite::createWithSpriteFrameName("batch.png");
-        auto bang = eng::Sprite::createWithSpriteFrameName("batch_bikkurimark.png");
-        eng::Size s = mark->getContentSize();
-        bang->setPosition(s.width / 2, s.height / 2);
-        mark->addChild(bang);
-    }
+    auto mark = talkStateMark(f);
     if (!mark) return;
     mark->setName("talkMark");
     mark->setAnchorPoint({0.5f, 1});
@@ -376,49 +444,16 @@ void CellBuilder::fillRecord() {
     mCell->mHeight = mH;
 }
 
-// ---- taps
-
 void CellBuilder::addHitArea() {
-    mCellHit = makeHitArea({mWidth, 1});
+    mCellHit = makeHitArea({mWidth, 1});  // stretched to the cell's height once it is known
     mCellHit->setName("cellHit");
     mCellHit->setAnchorPoint({0.5f, 0});
     mCell->addChild(mCellHit);
-
-    Common* screen = &mScreen;
-    eng::Button* hit = mCellHit.get();
-    bool talk = isTalkCell(), detail = mEntry.has("detail_id");
-    bool promotion = mAuthor.kind == Author::Promotion;
-    int chara = mAuthor.chara;
-    std::string code = mCode, url = mEntry["url"].asString();
-    mCellHit->addTouchEventListener([=](eng::Widget*, eng::Widget::TouchEventType type) {
-        using T = eng::Widget::TouchEventType;
-        bool lights = talk || detail;
-        if (type == T::Began && lights) hit->setOpacity(30);
-        if (type == T::Canceled) {
-            if (lights) hit->setOpacity(0);
-            hit->setVisible(true);
-        }
-        if (type != T::Ended) return;
-        hit->setVisible(false);
-        auto* gm = GameManager::getInstance();
-        if (screen->mMainList) gm->mTimelineScrollY = screen->mMainList->getInnerContainerPosition().y;
-        if (talk) {
-            hit->setOpacity(0);
-            state::set(*screen->mStore, state::keys::followerAddTalklist(chara), true);
-            screen->mStore->flush();
-            gm->mFollowerId = chara;
-            gm->mThreadOriginType = gm->mScreenType;
-            Common::changeScreen(kScreenReply, eng::Transition::moveInR(0.3f));
-        } else if (detail) {
-            hit->setOpacity(0);
-            gm->mDetailTmeetCode = code;
-            Common::changeScreen(kScreenDetail, eng::Transition::moveInR(0.3f));
-        } else if (promotion) {
-            hit->setOpacity(0);
-            if (auto* host = Platform::get().host) host->showOpenUrl(url);
-            else eng::log("no host to open %s", url.c_str());
-        }
-    });
+    CellTap tap{&mScreen, mCellHit.get(), mCode, mEntry["url"].asString(), mAuthor.chara};
+    tap.talk = isTalkCell();
+    tap.detail = mEntry.has("detail_id");
+    tap.promotion = mAuthor.kind == Author::Promotion;
+    mCellHit->addTouchEventListener(tap);
 }
 
 }  // namespace
@@ -427,9 +462,12 @@ std::shared_ptr<TlLayout> Common::getTimeLineCell(std::string code) { return Cel
 
 // ---- picture viewer
 
-void Common::showPictureViewer(const std::string& file, float cellScale) {
-    eng::Size screen = eng::Director::get().getVisibleSize();
+namespace {
+
+// A black panel over the whole window that takes every touch, fading in.
+eng::LayoutPtr makeViewerPanel(eng::Size screen) {
     auto panel = eng::Layout::create();
+    panel->setName("pictureViewer");
     panel->setContentSize(screen);
     panel->setTouchEnabled(true);
     panel->setAnchorPoint({0, 0});
@@ -438,37 +476,54 @@ void Common::showPictureViewer(const std::string& file, float cellScale) {
     panel->setBackgroundColor(eng::Color3B::black());
     panel->setCascadeOpacityEnabled(true);
     panel->setOpacity(0);
-    panel->setName("pictureViewer");
-    addChild(panel, kViewerZ, kViewerTag);
     panel->runAction(eng::fadeIn(0.1f));
+    return panel;
+}
 
+// The close mark in the top right corner, with a touch area 20 points wider all round.
+void addViewerClose(Common& screen, eng::Layout& panel) {
+    eng::Size size = panel.getContentSize();
     auto close = eng::Sprite::createWithSpriteFrameName("img_close.png");
     close->setAnchorPoint({1, 1});
-    close->setPosition(screen.width - 20, screen.height - 20);
-    panel->addChild(close);
+    close->setPosition(size.width - 20, size.height - 20);
+    panel.addChild(close);
     eng::Size mark = close->getContentSize();
-    auto closeButton = makeHitArea({mark.width + 40, mark.height + 40});
-    closeButton->setName("btnCloseViewer");
-    closeButton->setAnchorPoint({0.5f, 0.5f});
-    closeButton->setPosition(mark.width / 2, mark.height / 2);
-    closeButton->setColor(eng::Color3B::white());
-    close->addChild(closeButton);
-    Common* self = this;
-    eng::Layout* viewer = panel.get();
-    closeButton->addClickEventListener([self, viewer](eng::Widget* sender) {
+    auto button = makeHitArea({mark.width + 40, mark.height + 40});
+    button->setName("btnCloseViewer");
+    button->setAnchorPoint({0.5f, 0.5f});
+    button->setPosition(mark.width / 2, mark.height / 2);
+    button->setColor(eng::Color3B::white());
+    close->addChild(button);
+    Common* self = &screen;
+    eng::Layout* viewer = &panel;
+    button->addClickEventListener([self, viewer](eng::Widget* sender) {
         sender->setEnabled(false);
         viewer->runAction(eng::sequence({eng::fadeOut(0.15f), eng::callFunc([self] { self->removeChildByTag(kViewerTag); })}));
     });
+}
 
+// The picture grows from its size in the cell to the window's width, or to 900 high when it is
+// much taller than wide, and rises a little.
+void addViewerPicture(eng::Layout& panel, const std::string& file, float cellScale) {
+    eng::Size screen = panel.getContentSize();
     auto picture = eng::Sprite::create(file);
     picture->setScale(cellScale);
     picture->setAnchorPoint({0.5f, 0.5f});
     picture->setPosition(screen.width * 0.5f, screen.height * 0.5f);
-    panel->addChild(picture);
+    panel.addChild(picture);
     eng::Size size = picture->getContentSize();
-    float s = 1;
-    if (size.width > 0 && size.height > 0) s = size.height <= size.width * 1.2f ? screen.width / size.width : 900 / size.height;
+    if (size.width <= 0 || size.height <= 0) return;
+    float s = size.height <= size.width * 1.2f ? screen.width / size.width : 900 / size.height;
     picture->runAction(eng::spawn({eng::scaleTo(0.15f, s), eng::moveTo(0.15f, {screen.width * 0.5f, screen.height * 0.5f + 50})}));
+}
+
+}  // namespace
+
+void Common::showPictureViewer(const std::string& file, float cellScale) {
+    auto panel = makeViewerPanel(eng::Director::get().getVisibleSize());
+    addChild(panel, kViewerZ, kViewerTag);
+    addViewerClose(*this, *panel);
+    addViewerPicture(*panel, file, cellScale);
 }
 
 // ---- the main list

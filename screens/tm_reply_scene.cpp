@@ -109,7 +109,7 @@ bool TmReplyScene::setup() {
     if (get(*mStore, keys::tutorialEnd)) showThread(*this);
     else startTutorial(*this);
     createHeader();
-    fitMainListUnderHeader(kClosedBarHeight);
+    fitMainListUnderHeader(kClosedBarHeight);  // right under the header as drawn
     createFireGauge();
     mMainList->jumpToBottom();
     return true;

@@ -22,6 +22,7 @@ bool TmTalkScene::setup() {
     reloadTalkList();
     createHeader();
     createFooter();
+    // The list hangs from the header as drawn, which may be taller than the 116 it starts under.
     fitMainListUnderHeader(mFooter ? mFooter->getContentSize().height : kFooterHeight);
     return true;
 }

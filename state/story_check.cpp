@@ -71,6 +71,20 @@ bool isOneTextFormat(const std::string& text) {
     return conversions == 1 && texts == 1;
 }
 
+// A picture is loaded as "jpg/<name>": a name that is absolute, climbs out with "..", or holds a
+// backslash or a NUL byte would reach a file outside the picture folder.
+bool staysInPictureFolder(const std::string& name) {
+    if (name.empty()) return true;
+    if (name[0] == '/' || name.find_first_of(std::string("\\\0", 2)) != std::string::npos) return false;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // What a tmeet map may or must hold, by the array it sits in.
 struct TmeetRules {
     int follower = 0;           // whose "detail_tmeet" a "detail_id" points into
@@ -186,7 +200,8 @@ void StoryChecker::format(const Value& map, const std::string& key, const std::s
 void StoryChecker::tmeetMap(const Value& map, const std::string& path, const TmeetRules& rules) {
     if (!expect(map, Kind::Map, path)) return;
     field(map, "tmeet", Kind::Text, path, true);
-    field(map, "image", Kind::Text, path, false);
+    if (field(map, "image", Kind::Text, path, false) && !staysInPictureFolder(map["image"].asString()))
+        problem(path, "\"image\" " + quoted(map["image"].asString()) + " would leave the picture folder");
     field(map, "rt", Kind::Int, path, false);
     field(map, "fav", Kind::Int, path, false);
     field(map, "rt_tmeet", Kind::Bool, path, false);

@@ -3,6 +3,8 @@
 // and the talk list's order.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/clock.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/log.hpp"
@@ -14,7 +16,9 @@
 #include "frame/tl_layout.hpp"
 #include "frame/tmeet_text.hpp"
 #include "host/recording_host.hpp"
+#include "screens/tm_reply_scene.hpp"
 #include "screens/tm_talk_scene.hpp"
+#include "screens/tm_time_line_scene.hpp"
 #include "state/keys.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
@@ -168,6 +172,23 @@ protected:
         for (auto& c : cell.getChildren())
             if (auto l = std::dynamic_pointer_cast<eng::Label>(c)) out.push_back(l->getString());
         return out;
+    }
+    // Every text of the dialog on the screen (tag 1005), joined.
+    std::string dialogText() const {
+        std::string out;
+        std::vector<eng::NodePtr> todo{screen->getChildByTag(1005)};
+        while (!todo.empty()) {
+            auto n = todo.back();
+            todo.pop_back();
+            if (!n) continue;
+            if (auto l = std::dynamic_pointer_cast<eng::Label>(n)) out += l->getString() + "|";
+            for (auto& c : n->getChildren()) todo.push_back(c);
+        }
+        return out;
+    }
+    void thread(int f, std::initializer_list<std::array<int, 3>> lines) {
+        for (auto& l : lines) appendReplyLine(*store, f, buildTmeetCode("01/01", f, l[0], l[1], l[2], 1, kEpoch));
+        store->flush();
     }
     static void tap(const eng::NodePtr& node) {
         ASSERT_TRUE(node);
@@ -338,19 +359,131 @@ TEST_F(TmeetCell, TalkRowShowsThePreviewAndTheFollowersMarks) {
 }
 
 TEST_F(TmeetCell, TalkListPutsNewestFirstAndKeepsTheExchangeOrderForTies) {
-    // Followers 2, 3 and 4 (a, b, c) last spoke at 5, 5 and 7; follower 4 then replied itself.
-    const int64_t times[] = {5, 5, 7};
-    for (int f = 2; f <= 5; ++f) {
-        set(*store, keys::followerRelease(f), true);
-        set(*store, keys::followerAddTalklist(f), f != 5);  // 5 is out but not in the talk list
-        appendReplyLine(*store, f, buildTmeetCode("01/01", f, kClassThread, 0, 0, 1, f == 5 ? 9 : times[f - 2]));
+    // Followers from 2 on last spoke at these times; the exchange order decides between ties.
+    struct Case {
+        std::vector<int64_t> times;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {{5, 5, 7}, {4, 3, 2}},  // [a, b, c] gives [c, b, a]
+        {{5, 5}, {2, 3}},
+        {{5, 7, 5}, {3, 2, 4}},
+    };
+    for (const auto& c : cases) {
+        for (int f = 1; f <= 7; ++f) {
+            set(*store, keys::followerRelease(f), false);
+            set(*store, keys::replyLineIndex(f), 0);
+        }
+        for (size_t i = 0; i < c.times.size(); ++i) {
+            int f = int(i) + 2;
+            set(*store, keys::followerRelease(f), true);
+            set(*store, keys::followerAddTalklist(f), true);
+            appendReplyLine(*store, f, buildTmeetCode("01/01", f, kClassThread, 0, 0, 1, c.times[i]));
+        }
+        store->flush();
+        open<TmTalkScene>(kScreenTalk);
+        std::vector<int> order;
+        for (auto& item : screen->mMainList->getItems()) order.push_back(std::static_pointer_cast<TlLayout>(item)->mCharaId);
+        EXPECT_EQ(order, c.order) << c.times.size();
     }
-    appendReplyLine(*store, 4, buildTmeetCode("01/01", 4, kClassReply, 0, 0, 1, 8));
-    store->flush();
+}
+
+TEST_F(TmeetCell, TalkListShowsEachFollowersOwnNewestLineAndOnlyFollowersInIt) {
+    for (int f = 2; f <= 3; ++f) {
+        set(*store, keys::followerRelease(f), true);
+        set(*store, keys::followerAddTalklist(f), f == 2);  // 3 is out but not in the talk list
+        thread(f, {{kClassThread, 0, 0}});
+    }
+    thread(2, {{kClassReply, 0, 0}});  // the player spoke last
     open<TmTalkScene>(kScreenTalk);
-    std::vector<int> order;
-    for (auto& item : screen->mMainList->getItems()) order.push_back(std::static_pointer_cast<TlLayout>(item)->mCharaId);
-    EXPECT_EQ(order, (std::vector<int>{4, 3, 2}));
-    EXPECT_EQ(std::static_pointer_cast<TlLayout>(screen->mMainList->getItem(0))->mClassId, kClassThread)
-        << "a follower's row shows its own newest line, not the player's reply";
+    ASSERT_EQ(screen->mMainList->getItems().size(), 1u);
+    auto row = std::static_pointer_cast<TlLayout>(screen->mMainList->getItem(0));
+    EXPECT_EQ(row->mCharaId, 2);
+    EXPECT_EQ(row->mClassId, kClassThread);
+}
+
+// ---- the screens
+
+TEST_F(TmeetCell, TimelineRestoresItsScrollOnlyComingBackFromAHomePageOrADetail) {
+    for (int i = 0; i < 12; ++i) appendTimeLine(*store, buildTmeetCode("01/01", 1, kClassTmeet, 0, 0, 1, kEpoch + i));
+    store->flush();
+    auto* gm = GameManager::getInstance();
+    for (int prev : {kScreenHome, kScreenDetail, kScreenTalk}) {
+        SCOPED_TRACE(prev);
+        gm->mTimelineScrollY = -300;
+        gm->mPrevScreenType = prev;
+        open<TmTimeLineScene>(kScreenTimeline);
+        EXPECT_EQ(screen->mMainList->getItems().size(), 12u);
+        float y = screen->mMainList->getInnerContainerPosition().y;
+        if (prev == kScreenTalk) {
+            EXPECT_LT(y, -300) << "the top of the list";
+            EXPECT_FLOAT_EQ(gm->mTimelineScrollY, y) << "and that position saved";
+        } else {
+            EXPECT_FLOAT_EQ(y, -300);
+        }
+    }
+}
+
+TEST_F(TmeetCell, FollowerSixArrivesByMailAndTheTrueEndDialogWaitsForTheNextVisit) {
+    set(*store, keys::followerMysteryNotice, true);
+    set(*store, keys::showTrueEnd, true);
+    open<TmTimeLineScene>(kScreenTimeline);
+    EXPECT_TRUE(get(*store, keys::followerRelease(6)));
+    EXPECT_FALSE(get(*store, keys::followerMysteryNotice));
+    EXPECT_TRUE(get(*store, keys::mailNoticeBadge));
+    ASSERT_EQ(get(*store, keys::replyLineIndex(6)), 1);
+    EXPECT_EQ(getTmeetNo(get(*store, keys::replyLine(6, 0))), "060200000") << "its opening post, in its thread";
+    EXPECT_TRUE(get(*store, keys::mobFollowerRelease(17)));
+    EXPECT_FALSE(get(*store, keys::showTrueEndDialog));
+    EXPECT_FALSE(screen->getChildByTag(1005));
+
+    open<TmTimeLineScene>(kScreenTimeline);
+    EXPECT_TRUE(get(*store, keys::showTrueEndDialog));
+    EXPECT_TRUE(screen->getChildByTag(1005));
+}
+
+TEST_F(TmeetCell, BlockedThreadOpensWithTheGameOverDialogAndTheClosedBar) {
+    set(*store, keys::followerProfileDialog(2), true);
+    set(*store, keys::followerBlock(2), true);
+    thread(2, {{kClassThread, 0, 0}, {kClassReply, 0, 2}, {kClassThread, 0, 2}});
+    GameManager::getInstance()->mFollowerId = 2;
+    open<TmReplyScene>(kScreenReply);
+    EXPECT_EQ(screen->mMainList->getItems().size(), 3u);
+    EXPECT_NE(dialogText().find("Still blocked"), std::string::npos) << dialogText();
+    auto openButton = std::dynamic_pointer_cast<eng::Widget>(screen->mReplyBar->findDescendant("btnOpen"));
+    ASSERT_TRUE(openButton);
+    EXPECT_FALSE(openButton->isEnabled()) << "no choice although the follower spoke last";
+}
+
+TEST_F(TmeetCell, FlamedThreadShowsItsGameOverOnceAndAReplayOfTheEnding) {
+    set(*store, keys::followerProfileDialog(3), true);
+    set(*store, keys::followerFireNow(3), true);
+    thread(3, {{kClassThread, 0, 0}, {kClassReply, 1, 0}});
+    GameManager::getInstance()->mFollowerId = 3;
+    open<TmReplyScene>(kScreenReply);
+    EXPECT_NE(dialogText().find("猫宮ナナ went up in flames"), std::string::npos) << dialogText();
+    EXPECT_TRUE(get(*store, keys::followerFireDialog(3)));
+
+    open<TmReplyScene>(kScreenReply);
+    EXPECT_FALSE(screen->getChildByTag(1005)) << "later visits show only the replay";
+    auto replay = screen->mMainList->getItems().back()->findDescendant("btnPlayback");
+    tap(replay);
+    auto* gm = GameManager::getInstance();
+    EXPECT_EQ(gm->mScreenType, kScreenFireEnding);
+    EXPECT_EQ(gm->mEndingReturnType, kScreenReply);
+}
+
+TEST_F(TmeetCell, FirstThreadVisitOfTheTutorialIsFollowerOnesWhoeverWasAskedFor) {
+    set(*store, keys::tutorialEnd, false);
+    GameManager::getInstance()->mFollowerId = 4;
+    open<TmReplyScene>(kScreenReply);
+    EXPECT_EQ(GameManager::getInstance()->mFollowerId, 1);
+    EXPECT_EQ(get(*store, keys::replyLineIndex(1)), 1);
+    ASSERT_EQ(screen->mMainList->getItems().size(), 1u);
+    EXPECT_EQ(std::static_pointer_cast<TlLayout>(screen->mMainList->getItem(0))->mCharaId, 1);
+    auto arrow = screen->mReplyBar->getChildByTag(300);
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->getPosition(), (eng::Vec2{550, 40}));
+    auto openButton = std::dynamic_pointer_cast<eng::Widget>(screen->mReplyBar->findDescendant("btnOpen"));
+    EXPECT_TRUE(openButton && openButton->isEnabled()) << "the first line's choices are offered";
 }

@@ -1,0 +1,10 @@
+// A follower's home page: cover, profile, ending replays and own posts (type 8).
+#pragma once
+#include "frame/common.hpp"
+
+class TmHomeScene : public Common {
+public:
+    ~TmHomeScene() override;
+    bool setup() override;
+    void onEnterTransitionDidFinish() override;
+};

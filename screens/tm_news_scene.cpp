@@ -1,0 +1,7 @@
+#include "screens/tm_news_scene.hpp"
+
+TmNewsScene::~TmNewsScene() = default;
+
+bool TmNewsScene::setup() { return true; }
+
+void TmNewsScene::onEnterTransitionDidFinish() { Common::onEnterTransitionDidFinish(); }
