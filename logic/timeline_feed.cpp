@@ -99,8 +99,11 @@ void Common::addTimeLineTmeet() {
                  : kind == logic::FeedKind::Mob    ? postMobTmeet(*this)
                                                    : postPromotion(*this);
     if (author == 0) return;
-    if (GameManager::getInstance()->mScreenType == kScreenTimeline) reloadTimeLine();
-    // A follower's home page is to follow its posts live too, once the home screen is in.
+    auto* gm = GameManager::getInstance();
+    if (gm->mScreenType == kScreenTimeline) reloadTimeLine();
+    // The home page of a follower who has just posted follows its posts live.
+    else if (kind == logic::FeedKind::Follower && gm->mScreenType == kScreenHome && gm->mFollowerId == author)
+        reloadHomePage();
 }
 
 void Common::addThroughTmeet() {

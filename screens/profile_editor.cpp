@@ -1,8 +1,167 @@
-#include "frame/common.hpp"
+// The profile editor: the name, id and icon under which the player's posts appear. A layer over
+// the opening (the first run) or over my page, never a screen of its own. An entry reaches
+// mUserName / mUserId only when the player confirms it with the return key, and only OK stores.
+//
+//   building    createProfilePage and its boxes
+//   entries     the four box callbacks, the id rule
+//   choices     icon and OK
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
-void Common::createProfilePage(bool) {}
-bool Common::checkTextValidate(const std::string&) { return false; }
-void Common::editingDidBegin(eng::TextField*) {}
-void Common::editingDidEnd(eng::TextField*) {}
-void Common::textChanged(eng::TextField*, const std::string&) {}
-void Common::editingReturn(eng::TextField*) {}
+#include "engine/log.hpp"
+#include "engine/node_path.hpp"
+#include "engine/notification_center.hpp"
+#include "engine/sprite.hpp"
+#include "engine/ui_button.hpp"
+#include "frame/common.hpp"
+#include "frame/platform.hpp"
+#include "host/host.hpp"
+#include "sound/sounds.hpp"
+#include "state/keys.hpp"
+
+using namespace state;
+
+namespace {
+
+constexpr const char* kFile = "res/ProfileLayer.csb";
+constexpr int kNameTag = 0;
+constexpr int kIdTag = 1;
+constexpr int kIcons = 6;
+constexpr const char* kIdCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-1234567890";
+constexpr const char* kDefaultId = "homu_homu";
+constexpr const char* kIdRefused = "ID請用半形英數字輸入";
+
+struct BoxLook {
+    int tag;
+    int maxLength;
+    eng::Vec2 anchor, position;
+    const char* placeholder;
+};
+
+std::shared_ptr<eng::TextField> makeBox(const BoxLook& look, const std::string& text, eng::TextFieldDelegate* delegate) {
+    auto box = eng::TextField::create({270, 56}, "textbox.png");
+    box->setTag(look.tag);
+    box->setFontName("res/font.fnt");
+    box->setFontSize(23);
+    box->setTextColor({30, 30, 30});
+    box->setPlaceholder(look.placeholder);
+    box->setPlaceholderColor({166, 166, 166});
+    box->setMaxLength(look.maxLength);
+    box->setReturnType(eng::TextField::ReturnType::Done);
+    box->setText(text);
+    box->setAnchorPoint(look.anchor);
+    box->setPosition(look.position);
+    box->setDelegate(delegate);
+    return box;
+}
+
+// The length of a UTF-8 character from its first byte.
+size_t leadLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead <= 0xEF) return 3;
+    return 4;
+}
+
+bool isIdCharacter(const std::string& c) {
+    return c.size() == 1 && c[0] != '\0' && std::strchr(kIdCharacters, c[0]) != nullptr;
+}
+
+void track(const std::string& label) {
+    if (auto* host = Platform::get().host) host->trackEvent("ユーザ情報", "変更", label);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- building
+
+void Common::createProfilePage(bool fromMyPage) {
+    auto layer = loadDialog(kFile, nullptr);
+    if (!layer) return;
+    auto bg = eng::findNodeByPath(layer, "bg");
+    if (GameManager::getInstance()->mScreenType == kScreenMyPage)
+        if (auto alert = eng::findNodeByPath(bg, "labelAlert")) alert->setVisible(false);
+
+    mUserName = get(*mStore, keys::userName);
+    bg->addChild(makeBox({kNameTag, 7, {1, 0}, {315, 951}, "名稱"}, mUserName, this));
+    mUserId = get(*mStore, keys::userId);
+    bg->addChild(makeBox({kIdTag, 10, {0, 0}, {326, 951}, "ID"}, mUserId, this));
+
+    auto mark = eng::Sprite::createWithSpriteFrameName("myicon_batch.png");
+    mark->setName("spriteIconMark");
+    mark->setAnchorPoint({0.5f, 0.5f});
+    mUserIcon = get(*mStore, keys::userIcon);
+    std::weak_ptr<eng::Sprite> weakMark = mark;
+    for (int i = 0; i < kIcons; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "btnIcon%02d", i);
+        auto button = std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(bg, name));
+        if (!button) continue;
+        button->addClickEventListener([this, weakMark, n = i + 1](eng::Widget* tapped) {
+            Sounds::playSE(20);
+            mUserIcon = n;
+            if (auto m = weakMark.lock()) m->setPosition(tapped->getPosition());
+        });
+        if (mUserIcon == i + 1) {
+            mark->setPosition(button->getPosition());
+            bg->addChild(mark);
+        }
+    }
+    std::weak_ptr<eng::Node> weakLayer = layer;
+    if (auto ok = std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(bg, "btnOk"))) {
+        ok->addClickEventListener([this, weakLayer, fromMyPage](eng::Widget* tapped) {
+            tapped->setTouchEnabled(false);  // the layer is closing: one save only
+            Sounds::playSE(20);
+            set(*mStore, keys::userName, mUserName);
+            set(*mStore, keys::userId, mUserId);
+            set(*mStore, keys::userIcon, mUserIcon);
+            mStore->flush();
+            track("ID:" + mUserId);
+            track("名前:" + mUserName);
+            eng::NotificationCenter::get().post("profile_setting_end");
+            hideDialog(weakLayer.lock());
+            if (fromMyPage) changeScreen(kScreenMyPage, eng::Transition::slideInL(0.1f));
+        });
+    }
+    showDialog(layer);
+}
+
+// ---------------------------------------------------------------- entries
+
+void Common::editingDidBegin(eng::TextField* field) { eng::log("editing began: %s", field->getText().c_str()); }
+void Common::editingDidEnd(eng::TextField* field) { eng::log("editing ended: %s", field->getText().c_str()); }
+void Common::textChanged(eng::TextField* field, const std::string&) {
+    eng::log("text changed: %s", field->getText().c_str());
+}
+
+// Any name is taken; an id only by the rule, else the box shows the default again and the id
+// accepted last stays what OK stores.
+void Common::editingReturn(eng::TextField* field) {
+    const std::string& text = field->getText();
+    eng::log("return: tag %d, %s", field->getTag(), text.c_str());
+    if (field->getTag() == kNameTag) {
+        mUserName = text;
+    } else if (field->getTag() == kIdTag) {
+        if (checkTextValidate(text)) {
+            mUserId = text;
+        } else {
+            field->setText(kDefaultId);
+            createNormalDialog(kIdRefused, 23);
+        }
+    }
+}
+
+// Not empty, and every character one of the 64 of kIdCharacters.
+bool Common::checkTextValidate(const std::string& text) {
+    if (text.empty()) return false;
+    for (size_t at = 0; at < text.size();) {
+        size_t length = std::min(leadLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        std::string c = text.substr(at, length);
+        eng::log("leads:%s", c.c_str());
+        if (!isIdCharacter(c)) return false;
+        at += length;
+    }
+    return true;
+}

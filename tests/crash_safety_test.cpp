@@ -120,14 +120,12 @@ protected:
         if (!store) return testing::AssertionFailure() << "the save does not open: " << error;
         Values actual;
         for (auto& [k, v] : store->dump()) actual[k] = v;
-        if (begun) fprintf(stderr, "BEGUN\n");
         if (actual == mModel) return testing::AssertionSuccess();
         if (begun) {
             Values with = mModel;
             applyGroup(with, *begun);
             if (actual == with) {
                 mModel = with;  // that flush had committed when the process died
-                fprintf(stderr, "ADOPTED\n");
                 return testing::AssertionSuccess();
             }
         }

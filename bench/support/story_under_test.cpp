@@ -12,7 +12,7 @@ namespace bench {
 
 namespace {
 
-constexpr size_t kGeneratedBytes = 2'000'000;
+constexpr size_t kGeneratedBytes = 2'100'000;
 
 struct Chosen {
     std::string path, label;

@@ -1,0 +1,22 @@
+#include "story/true_ending_scene.hpp"
+
+#include "engine/layout_loader.hpp"
+#include "frame/platform.hpp"
+#include "host/host.hpp"
+
+TrueEndingScene::~TrueEndingScene() = default;
+
+bool TrueEndingScene::setup() {
+    mStoryRoot = eng::LayoutLoader::load("res/TrueEndingScene.csb");
+    if (!mStoryRoot) return false;
+    positionFillDefference(mStoryRoot);
+    addChild(mStoryRoot, 1);
+    if (auto* host = Platform::get().host) host->trackEvent("ユーザ情報", "プレイ状況", "トゥルーエンド");
+    return true;
+}
+
+// Taps count from 0.1 s after the screen is in place.
+void TrueEndingScene::onEnterTransitionDidFinish() {
+    Common::onEnterTransitionDidFinish();
+    addTouchEvent(0.1f);
+}
