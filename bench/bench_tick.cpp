@@ -1,7 +1,7 @@
 // The once-per-second tick of every screen (Common::secCountDown) with all seven followers
-// waiting for their answers (and, beside it, with none waiting): the feed's countdown and its post every thirtieth tick, the seven
-// answer-wait steps handed back through the main-thread queue, and the flushes, all measured
-// until the queue is empty again, as one frame of the game would run them.
+// waiting for their answers, and beside it with none waiting: the feed's countdown and its post
+// every thirtieth tick, the answer-wait steps handed back through the main-thread queue, and the
+// flushes, measured until the queue is empty again, as one frame of the game runs them.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/game_world.hpp"
@@ -27,7 +27,8 @@ void followersWaiting(eng::Store& store, int waiting) {
     for (int f = 1; f <= kFollowers; ++f) {
         set(store, keys::followerRelease(f), true);
         restartReplyList(store, f);
-        if (get(store, keys::replyLineIndex(f)) == 0) appendReplyLine(store, f, newTmeetCode(clock, f, kClassThread, 0, 0));
+        if (get(store, keys::replyLineIndex(f)) == 0)
+            appendReplyLine(store, f, newTmeetCode(clock, f, kClassThread, 0, 0));
         if (f <= waiting) appendReplyLine(store, f, newTmeetCode(clock, f, kClassReply, 0, 0));
         set(store, keys::replyTime(f), kLongWait);
     }

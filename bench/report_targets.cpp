@@ -178,7 +178,7 @@ struct Row {
 
 Row evaluate(const Target& t, const Results& results) {
     Term a = term(t.a, results), b = term(t.b, results);
-    Row row{t.what, t.target, a.shown, b.shown, "—", "no", true};
+    Row row{t.what, t.target, a.shown, b.shown, "—", "NO", true};
     std::string label = !a.label.empty() ? a.label : b.label;
     if (!label.empty()) row.what += " (" + label + ")";
     if (t.relation == "info") {
@@ -198,7 +198,8 @@ Row evaluate(const Target& t, const Results& results) {
 }
 
 size_t width(const std::string& s) {  // in characters, not bytes
-    return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    auto starts = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    return size_t(std::count_if(s.begin(), s.end(), starts));
 }
 
 std::vector<std::string> cells(const Row& r) { return {r.what, r.target, r.measured, r.reference, r.figure, r.holds}; }
@@ -213,8 +214,10 @@ void printTable(const std::vector<Row>& rows) {
         for (size_t i = 0; i < c.size(); ++i) w[i] = std::max(w[i], width(c[i]));
     }
     auto print = [&](const std::vector<std::string>& c) {
-        for (size_t i = 0; i < c.size(); ++i)
-            std::printf("%s%s%s", c[i].c_str(), std::string(w[i] - width(c[i]), ' ').c_str(), i + 1 < c.size() ? "  " : "\n");
+        for (size_t i = 0; i < c.size(); ++i) {
+            std::string pad(w[i] - width(c[i]), ' ');
+            std::printf("%s%s%s", c[i].c_str(), pad.c_str(), i + 1 < c.size() ? "  " : "\n");
+        }
     };
     print(kHeader);
     for (const auto& r : rows) print(cells(r));

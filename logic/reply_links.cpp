@@ -8,10 +8,7 @@
 
 namespace reply_links {
 
-// The mail screen's own cells are not in yet; a thread cell shows the same line.
-std::shared_ptr<TlLayout> mailCell(Common& screen, const std::string& code) {
-    return screen.getTimeLineCell(code);
-}
+std::shared_ptr<TlLayout> mailCell(Common& screen, const std::string& code) { return screen.getMailCell(code); }
 
 // The video offer and its dialogs come with the ads; until then a line says what was asked for.
 void movieRetryDialog(Common&) { eng::log("resend dialog"); }

@@ -1,6 +1,5 @@
-// The calls that a reply and its outcome make into parts of the game that are not in yet (the
-// mail screen's cells, the video offer and its dialog) and into the host's analytics, kept in one
-// place. Each stands in with what a player would still need (a thread cell, a log line) and is
+// The calls that a reply and its outcome make into other parts of the game (the mail screen's
+// cells, the video offer and its dialog) and into the host's analytics, kept in one place. Each stands in with what a player would still need (a thread cell, a log line) and is
 // switched to the real operation as soon as that exists.
 #pragma once
 #include <memory>
@@ -11,7 +10,7 @@ class TlLayout;
 
 namespace reply_links {
 
-std::shared_ptr<TlLayout> mailCell(Common& screen, const std::string& code);  // a cell of the mail screen
+std::shared_ptr<TlLayout> mailCell(Common& screen, const std::string& code);  // Common::getMailCell
 void movieRetryDialog(Common& screen);  // the resend has been made
 void showHeaderMovie(Common& screen);   // the resend offer in the header
 void trackEvent(const std::string& category, const std::string& action, const std::string& label);
