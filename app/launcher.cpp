@@ -5,18 +5,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "app/app_main.hpp"
-#include "app/checked_store.hpp"
-#include "app/startup_notice.hpp"
-#include "app/notice_commands.hpp"
-#include "app/save_commands.hpp"
 #include "app/cell_commands.hpp"
 #include "app/dialog_commands.hpp"
+#include "app/notice_commands.hpp"
 #include "app/reply_commands.hpp"
+#include "app/save_commands.hpp"
+#include "app/save_file.hpp"
 #include "app/script_runner.hpp"
 #include "app/test_scene.hpp"
 #include "engine/application.hpp"
@@ -24,7 +22,6 @@
 #include "engine/director.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/log.hpp"
-#include "engine/sqlite_store.hpp"
 #include "engine/store.hpp"
 #include "engine/ui_scroll_view.hpp"
 #include "engine/ui_text_field.hpp"
@@ -73,78 +70,6 @@ void setUpResources(const Options& o) {
     files.addSearchPath(TM_ASSET_DIR);
     files.addSearchPath(TM_ASSET_DIR "/res");
     if (!o.story.empty()) files.setOverride("settings.plist", std::filesystem::absolute(o.story).string());
-}
-
-// "save.db.broken-20260101-120000" beside the save, stamped with the game's clock in local time.
-std::string brokenName(const std::string& path) {
-    std::time_t now = std::time_t(eng::Clock::get().now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = path + ".broken-" + stamp, name = base;
-    for (int n = 2; std::filesystem::exists(name); ++n) name = base + "-" + std::to_string(n);
-    return name;
-}
-
-// The save and its write-ahead log move together: the log belongs to that file and must never be
-// read into the fresh one. The shared-memory index is only a cache. Empty when nothing moved.
-std::string moveAside(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::string aside = brokenName(fs::absolute(path).lexically_normal().string());
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    if (ec) return "";
-    if (fs::exists(path + "-wal")) {
-        fs::rename(path + "-wal", aside + "-wal", ec);
-        if (ec && !fs::remove(path + "-wal", ec)) return "";
-    }
-    fs::remove(path + "-shm", ec);
-    return aside;
-}
-
-std::string unusableReason(const std::string& error) {
-    if (error.find("newer version") != std::string::npos) return "it was written by a newer version of the game";
-    if (error.find("damaged") != std::string::npos || error.find("malformed") != std::string::npos)
-        return "it is damaged";
-    return "it is not a save file";
-}
-
-void tellSaveMovedAside(const std::string& error, const std::string& aside) {
-    eng::log("save: cannot be used, %s (%s); moved to %s, starting a new save", unusableReason(error).c_str(),
-             error.c_str(), aside.c_str());
-    StartupNotice::show("Your saved game could not be used: " + unusableReason(error) +
-                        ".\nIt has been kept as\n" + aside + "\nand a new game has begun.");
-}
-
-void tellSaveFailing(const std::string& error) {
-    (void)error;  // the log has it; the player gets what to do
-    StartupNotice::show("Your progress cannot be saved right now: the disk may be full or the data folder "
-                        "may not be writable.\nThe game goes on and tries again at every save; what is not "
-                        "saved is lost when the game is closed.");
-}
-
-// A save that cannot be used (not a database, damaged, from a newer game) is moved aside, never
-// deleted, and a fresh one begun; the player is told where the old one is. A save that cannot be
-// reached (a folder that cannot be written, a file held by another program) is left as it is.
-std::unique_ptr<eng::Store> openStore(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    std::string path = dir + "/save.db", error;
-    auto fault = eng::SqliteStore::OpenFault::None;
-    auto store = eng::SqliteStore::open(path, &error, &fault);
-    if (!store && fault == eng::SqliteStore::OpenFault::Unusable) {
-        std::string aside = moveAside(path);
-        if (!aside.empty()) {
-            tellSaveMovedAside(error, aside);
-            store = eng::SqliteStore::open(path, &error, &fault);
-        }
-    }
-    if (!store) {
-        std::fprintf(stderr, "tmitter: cannot open the save in %s: %s\n", dir.c_str(), error.c_str());
-        return nullptr;
-    }
-    return std::make_unique<CheckedStore>(std::move(store), tellSaveFailing);
 }
 
 // The process ends and the game starts again on the same store, with the rest of the script.

@@ -1,0 +1,92 @@
+#include "app/save_file.hpp"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "app/checked_store.hpp"
+#include "app/startup_notice.hpp"
+#include "engine/clock.hpp"
+#include "engine/log.hpp"
+#include "engine/sqlite_store.hpp"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "save.db.broken-20260101-120000" beside the save, stamped with the game's clock in local time.
+std::string brokenName(const std::string& path) {
+    std::time_t now = std::time_t(eng::Clock::get().now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".broken-" + stamp, name = base;
+    for (int n = 2; std::filesystem::exists(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// The save and its write-ahead log move together: the log belongs to that file and must never be
+// read into the fresh one. The shared-memory index is only a cache. Empty when nothing moved.
+std::string moveAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::string aside = brokenName(fs::absolute(path).lexically_normal().string());
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec) return "";
+    if (fs::exists(path + "-wal")) {
+        fs::rename(path + "-wal", aside + "-wal", ec);
+        if (ec && !fs::remove(path + "-wal", ec)) return "";
+    }
+    fs::remove(path + "-shm", ec);
+    return aside;
+}
+
+std::string unusableReason(const std::string& error) {
+    if (error.find("newer version") != std::string::npos) return "由較新版本的遊戲寫入";
+    if (error.find("damaged") != std::string::npos || error.find("malformed") != std::string::npos)
+        return "檔案已損壞";
+    return "不是本遊戲的存檔";
+}
+
+void tellSaveMovedAside(const std::string& error, const std::string& aside) {
+    eng::log("save: cannot be used, %s (%s); moved to %s, starting a new save", unusableReason(error).c_str(),
+             error.c_str(), aside.c_str());
+    StartupNotice::show("存檔無法使用（" + unusableReason(error) + "）。\n舊的存檔已保留在\n" + aside +
+                        "\n遊戲已重新開始。");
+}
+
+void tellSaveFailing(const std::string& error) {
+    (void)error;  // the log has it; the player gets what to do
+    StartupNotice::show("目前無法儲存進度：磁碟可能已滿，或資料夾無法寫入。\n"
+                        "遊戲會繼續進行，並在每次儲存時重試；尚未儲存的進度會在關閉遊戲時遺失。");
+}
+
+}  // namespace
+
+// A save that cannot be used (not a database, damaged, from a newer game) is moved aside, never
+// deleted, and a fresh one begun; the player is told where the old one is. A save that cannot be
+// reached (a folder that cannot be written, a file held by another program) is left as it is.
+std::unique_ptr<eng::Store> openStore(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string path = dir + "/save.db", error;
+    auto fault = eng::SqliteStore::OpenFault::None;
+    auto store = eng::SqliteStore::open(path, &error, &fault);
+    if (!store && fault == eng::SqliteStore::OpenFault::Unusable) {
+        std::string aside = moveAside(path);
+        if (!aside.empty()) {
+            tellSaveMovedAside(error, aside);
+            store = eng::SqliteStore::open(path, &error, &fault);
+        }
+    }
+    if (!store) {
+        std::fprintf(stderr, "tmitter: cannot open the save in %s: %s\n", dir.c_str(), error.c_str());
+        return nullptr;
+    }
+    return std::make_unique<CheckedStore>(std::move(store), tellSaveFailing);
+}
+
+}  // namespace app
