@@ -338,8 +338,12 @@ std::string SqliteStore::journalEntries() const {
     std::sort(keys.begin(), keys.end());
     std::string out;
     for (const auto& key : keys) {
-        out += "\t" + journalEscape(key);
-        if (const Item* v = find(key)) out += "=" + journalEscape(text(*v));
+        out += '\t';
+        out += journalEscape(key);
+        if (const Item* v = find(key)) {
+            out += '=';
+            out += journalEscape(text(*v));
+        }
     }
     return out;
 }

@@ -1,13 +1,54 @@
 #include "host/desktop_host.hpp"
 
 #include <libnotify/notify.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/clipboard.hpp"
+#include "engine/clock.hpp"
+#include "engine/log.hpp"
+
+extern char** environ;
 
 namespace host {
 
 namespace {
+
+const char* const kCopiedNote = "シェアする文をクリップボードにコピーしました";
+const char* const kNotCopiedNote = "クリップボードにコピーできませんでした";
+// The platform's store, whose app pages the review links open.
+const char* const kStoreWebAddress = "https://play.google.com";
+const char* const kBrowserOpener = "xdg-open";
+
+bool startsWithNoCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// Every byte that is not a letter, digit, '.', '_' or '-' as %XX: a package name stays a package name.
+std::string queryValue(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
 
 // The desktop's notification service, one notification per notice number. Used from the host's
 // worker thread only.
@@ -52,7 +93,7 @@ struct DesktopNotices {
 
 }  // namespace
 
-DesktopHost::DesktopHost() {
+DesktopHost::DesktopHost(std::string dataDir) : mDataDir(std::move(dataDir)) {
     auto notices = std::make_shared<DesktopNotices>();
     mPost = [notices](int id, const std::string& message) { notices->post(id, message); };
     mWithdraw = [notices](int id) { notices->withdraw(id); };
@@ -63,6 +104,7 @@ DesktopHost::DesktopHost(Post post, Withdraw withdraw)
     : mPost(std::move(post)), mWithdraw(std::move(withdraw)), mWorker([this] { run(); }) {}
 
 DesktopHost::~DesktopHost() {
+    reapChildren();
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStop = true;
@@ -70,6 +112,89 @@ DesktopHost::~DesktopHost() {
     mWake.notify_all();
     mWorker.join();
 }
+
+// ---- share, analytics, addresses, API level
+
+void DesktopHost::showShareDialog(const std::string& text, const std::string& app, const std::string& image) {
+    RecordingHost::showShareDialog(text, app, image);
+    bool copied = mClipboard ? mClipboard(text) : eng::setClipboardText(text);
+    if (callbacks().shareClosed) callbacks().shareClosed(copied ? kCopiedNote : kNotCopiedNote);
+}
+
+void DesktopHost::trackEvent(const std::string& category, const std::string& action, const std::string& label) {
+    RecordingHost::trackEvent(category, action, label);
+    if (mDataDir.empty()) return;
+    std::filesystem::path file = std::filesystem::path(mDataDir) / analyticsFileName();
+    std::ofstream out(file, std::ios::app | std::ios::binary);
+    out << analyticsLine(eng::Clock::get().now(), category, action, label) << '\n';
+    out.flush();
+    if (!out) eng::log("analytics: could not write %s", file.string().c_str());
+}
+
+std::string DesktopHost::analyticsLine(long long time, const std::string& category, const std::string& action,
+                                       const std::string& label) {
+    nlohmann::ordered_json line = {{"time", time}, {"category", category}, {"action", action}, {"label", label}};
+    // A text that is not UTF-8 is written with replacement characters rather than dropped.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool DesktopHost::isOpenable(const std::string& url) {
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    for (const char* scheme : {"http://", "https://"}) {
+        std::string prefix = scheme;
+        if (startsWithNoCase(url, prefix)) {
+            size_t hostEnd = url.find_first_of("/?#", prefix.size());
+            return (hostEnd == std::string::npos ? url.size() : hostEnd) > prefix.size();
+        }
+    }
+    return false;
+}
+
+void DesktopHost::showOpenUrl(const std::string& url) {
+    RecordingHost::showOpenUrl(url);
+    openAddress(url);
+}
+
+void DesktopHost::openAddress(const std::string& url) {
+    if (!isOpenable(url)) {
+        eng::log("refused to open \"%s\": only http and https addresses are opened", url.c_str());
+        return;
+    }
+    std::vector<std::string> argv = {kBrowserOpener, url};
+    bool started = mLauncher ? mLauncher(argv) : spawn(argv);
+    if (!started) eng::log("could not start %s for %s", kBrowserOpener, url.c_str());
+}
+
+void DesktopHost::showStorePage(const std::string& packageName) {
+    RecordingHost::showStorePage(packageName);
+    openAddress(std::string(kStoreWebAddress) + "/store/apps/details?id=" + queryValue(packageName));
+}
+
+int DesktopHost::getApiLevel() {
+    RecordingHost::getApiLevel();
+    return 0;
+}
+
+// posix_spawnp with an argument vector: the address reaches the opener as one argument, never
+// through a shell. The child is reaped later, without waiting for the browser.
+bool DesktopHost::spawn(const std::vector<std::string>& argv) {
+    reapChildren();
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    if (error != 0) return false;
+    mChildren.push_back(pid);
+    return true;
+}
+
+void DesktopHost::reapChildren() {
+    std::erase_if(mChildren, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// ---- local notices
 
 void DesktopHost::showLocalNotification(const std::string& message, int seconds, int id) {
     RecordingHost::showLocalNotification(message, seconds, id);

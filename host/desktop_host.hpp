@@ -1,7 +1,13 @@
-// The host of the game in a window: a local notice becomes a desktop notification once its delay
-// has passed (the game only asks for notices while it is in the background, and withdraws them all
-// when it comes back), and a cancel withdraws it again, pending or shown. Every call is also
-// recorded, as by the recording host; the other services are recorded only.
+// The host of the game in a window. Every call is also recorded, as by the recording host.
+//
+//   share        the text goes to the clipboard; the share sheet "closes" at once with a note saying so
+//   analytics    one JSON line per event in "analytics.jsonl" of the player's data folder
+//   addresses    http and https addresses open in the system browser (xdg-open); any other scheme
+//                is refused and logged. The store page is the store's web page for the package
+//   API level    0: there is no phone platform under the window
+//   notices      a local notice becomes a desktop notification once its delay has passed (the game
+//                only asks for notices while it is in the background, and withdraws them all when
+//                it comes back), and a cancel withdraws it again, pending or shown
 //
 // The delays are kept by one worker thread, which also makes every call into the desktop's
 // notification service, so that service is only ever used from one thread. The destructor stops
@@ -13,7 +19,11 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/types.h>
 
 #include "host/recording_host.hpp"
 
@@ -23,17 +33,41 @@ class DesktopHost : public RecordingHost {
 public:
     using Post = std::function<void(int id, const std::string& message)>;
     using Withdraw = std::function<void(int id)>;
+    using Clipboard = std::function<bool(const std::string& text)>;  // true once the text is there
+    // Starts a program from its argument vector (argv[0] looked up on the PATH); true if it started.
+    using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
 
-    DesktopHost();  // notices go to the desktop's notification service
+    // Notices go to the desktop's notification service; analytics into `dataDir` (none when empty).
+    explicit DesktopHost(std::string dataDir = {});
     DesktopHost(Post post, Withdraw withdraw);  // notices go to these (called on the worker thread)
     ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
+    void setDataDir(std::string dir) { mDataDir = std::move(dir); }
+    void setClipboard(Clipboard c) { mClipboard = std::move(c); }  // in place of the desktop's
+    void setLauncher(Launcher l) { mLauncher = std::move(l); }     // in place of posix_spawn
+
+    void showShareDialog(const std::string& text, const std::string& app, const std::string& image) override;
+    void trackEvent(const std::string& category, const std::string& action, const std::string& label) override;
     void showLocalNotification(const std::string& message, int seconds, int id) override;
     void cancelLocalNotification(int id) override;
+    void showOpenUrl(const std::string& url) override;
+    void showStorePage(const std::string& packageName) override;
+    int getApiLevel() override;
+
+    // http:// or https:// (any case) with a host, and no space or control character anywhere.
+    static bool isOpenable(const std::string& url);
+    static std::string analyticsFileName() { return "analytics.jsonl"; }
+    // The one line of "analytics.jsonl" for an event at `time` (whole seconds since the epoch).
+    static std::string analyticsLine(long long time, const std::string& category, const std::string& action,
+                                     const std::string& label);
 
 private:
+    void openAddress(const std::string& url);          // the browser, for an openable address
+    bool spawn(const std::vector<std::string>& argv);  // the default launcher
+    void reapChildren();                               // the browsers' launchers that have ended
+
     using TimePoint = std::chrono::steady_clock::time_point;
     struct Due {
         TimePoint at;
@@ -43,6 +77,10 @@ private:
     void postDue(std::unique_lock<std::mutex>& lock);
     void withdrawRequested(std::unique_lock<std::mutex>& lock);
 
+    std::string mDataDir;
+    Clipboard mClipboard;
+    Launcher mLauncher;
+    std::vector<pid_t> mChildren;  // started by spawn() and not yet reaped
     Post mPost;
     Withdraw mWithdraw;
     std::mutex mMutex;

@@ -1,6 +1,7 @@
 // The calls that a reply and its outcome make into other parts of the game (the mail screen's
-// cells, the video offer and its dialog) and into the host's analytics, kept in one place. Each stands in with what a player would still need (a thread cell, a log line) and is
-// switched to the real operation as soon as that exists.
+// cells, the video offer and its dialog) and into the host's analytics, kept in one place. The
+// ones whose part is not in yet stand in with what a player would still need (a log line) and
+// are switched to the real operation as soon as that exists.
 #pragma once
 #include <memory>
 #include <string>

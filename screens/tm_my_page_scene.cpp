@@ -1,7 +1,151 @@
+// The player's own page: icon, name and id over the page laid out in "res/MyPageScene.csb", the
+// music, effect and notice switches (stored at once), and the buttons that lead out of the
+// game: help, profile, credits, sharing, the store review and the official account.
 #include "screens/tm_my_page_scene.hpp"
+
+#include <cstdio>
+#include <functional>
+
+#include "engine/layout_loader.hpp"
+#include "engine/log.hpp"
+#include "engine/node_path.hpp"
+#include "engine/sprite.hpp"
+#include "engine/ui_button.hpp"
+#include "frame/platform.hpp"
+#include "host/host.hpp"
+#include "sound/sounds.hpp"
+#include "state/keys.hpp"
+#include "state/story_data.hpp"
+
+using namespace state;
+
+namespace {
+
+const eng::Color3B kGrey{140, 140, 140};
+// Where the game's store page and official account live.
+constexpr const char* kStoreHost = "https://play.google.com";
+constexpr const char* kOfficialAccountUrl = "https://example.com/tmitter/official";
+
+host::Host* theHost() { return Platform::get().host; }
+
+eng::ButtonPtr buttonIn(const eng::NodePtr& page, const std::string& path) {
+    return std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(page, path));
+}
+
+// Acts when a tap on the button is released, after the tap sound.
+void onTap(const eng::ButtonPtr& button, std::function<void()> action) {
+    if (!button) return;
+    button->addClickEventListener([action](eng::Widget*) {
+        Sounds::playSE(20);
+        action();
+    });
+}
+
+void addPlayer(Common& screen, eng::Node& page) {
+    char frame[32];
+    std::snprintf(frame, sizeof frame, "myicon_big_%02d.png", get(*screen.mStore, keys::userIcon));
+    auto icon = eng::Sprite::createWithSpriteFrameName(frame);
+    icon->setName("myIcon");
+    icon->setAnchorPoint({0, 0.5f});
+    icon->setPosition(50, page.getContentSize().height - 220);
+    page.addChild(icon);
+    auto name = screen.createWithFont(get(*screen.mStore, keys::userName), "res/font_bold.fnt", 33);
+    name->setName("myName");
+    name->setAnchorPoint({0, 0});
+    name->setPosition(50, icon->getPositionY() - icon->getContentSize().height / 2 - 50);
+    page.addChild(name);
+    auto id = screen.createWithFont("@" + get(*screen.mStore, keys::userId), "res/font.fnt", 22);
+    id->setName("myId");
+    id->setAnchorPoint({0, 0});
+    id->setColor(kGrey);
+    id->setPosition(name->getPositionX() + name->getContentSize().width * 0.66f + 10, name->getPositionY() + 7);
+    page.addChild(id);
+}
+
+// Music: off stops it at once; on starts the music of the screen showing.
+void switchMusic(Common& screen, eng::Button& button) {
+    bool on = !get(*screen.mStore, keys::bgmOn);
+    if (!on) Sounds::stopBgm();
+    set(*screen.mStore, keys::bgmOn, on);
+    button.setBright(on);
+    if (on) screen.setBgm();
+    screen.mStore->flush();
+}
+
+void switchFlag(Common& screen, eng::Button& button, const Key<bool>& key) {
+    bool on = !get(*screen.mStore, key);
+    set(*screen.mStore, key, on);
+    button.setBright(on);
+    screen.mStore->flush();
+}
+
+void wireSwitches(Common& screen, const eng::NodePtr& page) {
+    auto sounds = eng::findNodeByPath(page, "layoutSounds");
+    struct Row {
+        const char* name;
+        const Key<bool>& key;
+    };
+    for (const Row& row : {Row{"btnBgm", keys::bgmOn}, Row{"btnSe", keys::seOn}, Row{"btnNotice", keys::noticeOn}}) {
+        auto button = buttonIn(sounds, row.name);
+        if (!button) continue;
+        if (!get(*screen.mStore, row.key)) button->setBright(false);
+        eng::Button* b = button.get();
+        Common* self = &screen;
+        const Key<bool>* key = &row.key;
+        bool music = key == &keys::bgmOn;
+        // The tap sound comes first, with the setting as it was.
+        onTap(button, [self, b, key, music] { music ? switchMusic(*self, *b) : switchFlag(*self, *b, *key); });
+    }
+}
+
+void wireServices(Common& screen, const eng::NodePtr& page) {
+    Common* self = &screen;
+    onTap(buttonIn(page, "btnHowTo"), [self] { self->createHelpDialog(); });
+    onTap(buttonIn(page, "btnProfile"), [self] { self->createProfilePage(true); });
+    onTap(buttonIn(page, "btnCredit"), [self] { self->createCreditDialog(); });
+    std::string text = shareText(screen.mSettings);
+    onTap(buttonIn(page, "btnTwitter"), [text] {
+        if (auto* host = theHost()) host->showShareDialog(text, "twitter.android", "shareimg.jpg");
+    });
+    onTap(buttonIn(page, "btnLine"), [text] {
+        if (auto* host = theHost()) host->showShareDialog(text, "line.android", "shareimg.jpg");
+    });
+    std::string storePage = std::string(kStoreHost) + "/store/apps/details?id=" + packageName(screen.mSettings);
+    onTap(buttonIn(page, "btnReview"), [storePage] {
+        if (auto* host = theHost()) host->showOpenUrl(storePage);
+    });
+    onTap(buttonIn(page, "btnOfficialTwitter"), [] {
+        if (auto* host = theHost()) host->showOpenUrl(kOfficialAccountUrl);
+    });
+}
+
+}  // namespace
 
 TmMyPageScene::~TmMyPageScene() = default;
 
-bool TmMyPageScene::setup() { return true; }
+bool TmMyPageScene::setup() {
+    createHeader();
+    createFooter();
+    auto page = eng::LayoutLoader::load("res/MyPageScene.csb");
+    if (!page) return true;
+    positionFillDefference(page);
+    addPlayer(*this, *page);
+    wireSwitches(*this, page);
+    wireServices(*this, page);
+    eng::Size win = eng::Director::get().getVisibleSize();
+    eng::log("Height:%f", win.height);
+    eng::log("Height:%f", eng::Director::kDesignSize.height);
+    eng::log("Height:%f", win.height / eng::Director::kDesignSize.height);
+    addChild(page);
+    return true;
+}
 
-void TmMyPageScene::onEnterTransitionDidFinish() { Common::onEnterTransitionDidFinish(); }
+void TmMyPageScene::onEnterTransitionDidFinish() {
+    Common::onEnterTransitionDidFinish();
+    // The official account is offered once, on the first visit after the tutorial.
+    if (get(*mStore, keys::tutorialEnd) && !get(*mStore, keys::officelTwitter)) {
+        createOfficelTwitter();
+        set(*mStore, keys::officelTwitter, true);
+        mStore->flush();
+    }
+}

@@ -1,0 +1,9 @@
+#include "services/common_native.hpp"
+
+#include "frame/platform.hpp"
+#include "host/host.hpp"
+
+int CommonNative::getApiLevel() {
+    auto* host = Platform::get().host;
+    return host ? host->getApiLevel() : 0;
+}

@@ -1,0 +1,12 @@
+#include "services/google_analytics.hpp"
+
+#include "frame/platform.hpp"
+#include "host/host.hpp"
+
+namespace ext {
+
+void GoogleAnalytics::trackEvent(const char* category, const char* action, const char* label, int /*value*/) {
+    if (auto* host = Platform::get().host) host->trackEvent(category ? category : "", action ? action : "", label ? label : "");
+}
+
+}  // namespace ext
