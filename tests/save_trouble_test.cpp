@@ -58,12 +58,12 @@ struct BadSave {
 void PrintTo(const BadSave& b, std::ostream* os) { *os << b.name; }
 
 const BadSave kBadSaves[] = {
-    {"NotADatabase", [](const fs::path& p) { writeFile(p, "<plist><dict/></plist> is not a save\n"); }, "not a save file"},
-    {"DamagedValues", [](const fs::path& p) { makeSave(p); garblePage(p, 2); }, "damaged"},
+    {"NotADatabase", [](const fs::path& p) { writeFile(p, "<plist><dict/></plist> is not a save\n"); }, "不是本遊戲的存檔"},
+    {"DamagedValues", [](const fs::path& p) { makeSave(p); garblePage(p, 2); }, "檔案已損壞"},
     // The values still read; only the check at start finds the damage.
-    {"DamagedIndex", [](const fs::path& p) { makeSave(p); garblePage(p, 3); }, "damaged"},
-    {"NewerGame", [](const fs::path& p) { makeSave(p); sql(p, "PRAGMA user_version = 2"); }, "newer version"},
-    {"ForeignDatabase", [](const fs::path& p) { sql(p, "CREATE TABLE notes(t); PRAGMA user_version = 1"); }, "not a save file"},
+    {"DamagedIndex", [](const fs::path& p) { makeSave(p); garblePage(p, 3); }, "檔案已損壞"},
+    {"NewerGame", [](const fs::path& p) { makeSave(p); sql(p, "PRAGMA user_version = 2"); }, "由較新版本的遊戲寫入"},
+    {"ForeignDatabase", [](const fs::path& p) { sql(p, "CREATE TABLE notes(t); PRAGMA user_version = 1"); }, "不是本遊戲的存檔"},
     // A log beside it must not stay for the fresh save to read pages of the old one (SQLite drops
     // a log it cannot use; one it could not drop leaves with the save).
     {"NotADatabaseWithLog",
@@ -71,7 +71,7 @@ const BadSave kBadSaves[] = {
          writeFile(p, std::string(4096, 'x'));
          writeFile(p.string() + "-wal", "log of the old save");
      },
-     "not a save file"},
+     "不是本遊戲的存檔"},
 };
 
 class SaveTrouble : public testing::Test {
