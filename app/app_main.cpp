@@ -10,6 +10,7 @@
 #include "frame/platform.hpp"
 #include "host/host.hpp"
 #include "logic/reply_waits.hpp"
+#include "services/ad_manager.hpp"
 #include "services/local_notification.hpp"
 #include "services/morvix.hpp"
 #include "state/keys.hpp"
@@ -74,7 +75,8 @@ void AppMain::loadMorvixCallBack(int status) {
     gm->mLabelMode = 1;  // labels in the bitmap fonts
     eng::Store& store = *Platform::get().store;
     set(store, keys::statusFlag, 2);
-    // The banner is hidden and the video network initialised here once the rewarded video is in.
+    Ads::AdManager::hideBanner();     // none is ever shown
+    Ads::AdManager::initVideoKit();   // the kit's first video is prepared
     set(store, keys::morvixLoaded, true);
     store.flush();
 }

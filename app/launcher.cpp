@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/ad_commands.hpp"
 #include "app/app_main.hpp"
 #include "app/cell_commands.hpp"
 #include "app/dialog_commands.hpp"
 #include "app/notice_commands.hpp"
 #include "app/reply_commands.hpp"
+#include "app/screen_commands.hpp"
 #include "app/save_commands.hpp"
 #include "app/save_file.hpp"
 #include "app/script_runner.hpp"
@@ -29,6 +31,8 @@
 #include "frame/platform.hpp"
 #include "host/desktop_host.hpp"
 #include "host/recording_host.hpp"
+#include "services/host_callbacks.hpp"
+#include "services/house_video.hpp"
 #include "state/key_lookup.hpp"
 #include "state/story_data.hpp"
 
@@ -111,6 +115,8 @@ void addGameCommands(ScriptRunner& runner) {
     addCellCommands(runner);
     addDialogCommands(runner);
     addReplyCommands(runner);
+    addScreenCommands(runner);
+    addAdCommands(runner);
     runner.addCommand("expect-screen", [](const ScriptLine& l, std::string& m) {
         if (l.words.size() != 1) {
             m = "usage: expect-screen TYPE";
@@ -144,9 +150,11 @@ int launch(const Options& options) {
     auto store = openStore(dataDir);
     if (!store) return 1;
     // Headless play only records what it asks of the device; the window posts real notices.
-    std::unique_ptr<host::Host> host;
+    std::unique_ptr<host::RecordingHost> host;
     if (options.headless) host = std::make_unique<host::RecordingHost>();
-    else host = std::make_unique<host::DesktopHost>();
+    else host = std::make_unique<host::DesktopHost>(dataDir);
+    host->setVideoSource(HouseVideo::hostSource());  // the desktop's rewarded videos are our own
+    HostCallbacks::connect(*host);
     Platform::get() = Platform{store.get(), &application.audio(), host.get()};
 
     if (options.testScene) {

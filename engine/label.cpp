@@ -33,11 +33,26 @@ struct LineRange {
     float width;
 };
 
+// The line-break library aborts on regional indicators and on U+FFFF (its own end mark), both
+// of which a player can type. For the break analysis only, a flag becomes an ideograph followed
+// by a combining mark (one unit, breakable on either side, as a flag is) and U+FFFF becomes U+FFFD.
+std::u32string breakableStandIns(std::u32string codes) {
+    bool secondHalf = false;
+    for (char32_t& c : codes) {
+        bool regional = c >= 0x1F1E6 && c <= 0x1F1FF;
+        if (c == 0xFFFF) c = 0xFFFD;
+        if (regional) c = secondHalf ? 0x0300 : 0x4E00;
+        secondHalf = regional && !secondHalf;
+    }
+    return codes;
+}
+
 // The player's texts are Chinese; "zh" also settles how quotation marks break.
-std::vector<char> breakOpportunities(const std::u32string& codes) {
+std::vector<char> breakOpportunities(const std::u32string& text) {
     static const bool ready = (init_linebreak(), true);
     (void)ready;
     static_assert(sizeof(utf32_t) == sizeof(char32_t));
+    std::u32string codes = breakableStandIns(text);
     std::vector<char> brks(codes.size());
     set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(codes.data()), codes.size(), "zh", brks.data());
     return brks;

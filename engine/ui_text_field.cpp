@@ -7,6 +7,7 @@
 #include "engine/director.hpp"
 #include "engine/label.hpp"
 #include "engine/renderer.hpp"
+#include "engine/typed_text.hpp"
 
 namespace eng {
 
@@ -18,7 +19,8 @@ constexpr float kCaretWidth = 2;
 constexpr int kOutsidePriority = -1000;  // before every screen listener, so a tap elsewhere ends editing
 constexpr Color3B kCompositionColor{150, 150, 150};
 
-// The byte length of a UTF-8 character from its first byte; a stray byte counts alone.
+// The byte length of a code point from its first byte (the box's text is always valid UTF-8): the
+// label colours its letters by code point.
 size_t charLength(unsigned char lead) {
     if (lead < 0xC0) return 1;
     if (lead < 0xE0) return 2;
@@ -36,10 +38,7 @@ size_t countChars(const std::string& s) {
 
 // The first `limit` characters of s (all of it when limit <= 0).
 std::string firstChars(const std::string& s, int limit) {
-    if (limit <= 0) return s;
-    size_t i = 0;
-    for (int n = 0; i < s.size() && n < limit; ++n) i = nextChar(s, i);
-    return s.substr(0, i);
+    return limit <= 0 ? s : firstCharacters(s, size_t(limit));
 }
 
 bool isBitmapFont(const std::string& font) {
@@ -103,7 +102,7 @@ void TextField::setMaxLength(int characters) {
 // ---- text
 
 void TextField::setText(const std::string& text) {
-    mText = firstChars(text, mMaxLength);
+    mText = firstChars(cleanTypedLine(text), mMaxLength);
     refreshLabel();
 }
 
@@ -120,7 +119,7 @@ void TextField::setEditingText(const std::string& text) {
 }
 
 void TextField::setComposition(const std::string& composition) {
-    mComposition = composition;
+    mComposition = cleanTypedLine(composition);
     refreshLabel();
 }
 
@@ -184,22 +183,13 @@ void TextField::watchTapsOutside() {
 }
 
 void TextField::insertText(const std::string& utf8) {
-    std::string added;
-    size_t have = countChars(mText);
-    for (size_t i = 0; i < utf8.size(); i = nextChar(utf8, i)) {
-        if (utf8[i] == '\n' || utf8[i] == '\r') continue;  // one line only
-        if (mMaxLength > 0 && have >= size_t(mMaxLength)) break;
-        added += utf8.substr(i, nextChar(utf8, i) - i);
-        ++have;
-    }
-    if (!added.empty()) setEditingText(mText + added);
+    // What joins the last character (a skin tone, a voicing mark) still fits a full box.
+    std::string text = firstChars(mText + cleanTypedLine(utf8), mMaxLength);
+    if (text.size() > mText.size()) setEditingText(text);
 }
 
 void TextField::deleteBackward() {
-    if (mText.empty()) return;
-    size_t last = 0;
-    for (size_t i = 0; i < mText.size(); i = nextChar(mText, i)) last = i;
-    setEditingText(mText.substr(0, last));
+    if (!mText.empty()) setEditingText(withoutLastCharacter(mText));
 }
 
 void TextField::confirm() {
@@ -211,7 +201,7 @@ void TextField::confirm() {
 void TextField::typeAndReturn(const std::string& text) {
     attachWithIME();
     setComposition("");
-    setEditingText(firstChars(text, mMaxLength));
+    setEditingText(firstChars(cleanTypedLine(text), mMaxLength));
     confirm();
 }
 

@@ -1,8 +1,11 @@
 // A single-line text input box. A tap focuses it and starts the platform's text input (with the
 // input method's candidate window placed under the box); the window's event loop forwards text,
-// compositions and keys to the focused box through the static functions below. Lengths count
-// characters, never bytes, and a character is never cut in half. While the input method composes,
-// the composition shows in grey after the text; only committed text is the box's text.
+// compositions and keys to the focused box through the static functions below. Every way in
+// (typing, the input method, setText, scripts) takes its text through cleanTypedLine
+// (engine/typed_text.hpp): no bad UTF-8, control characters, line breaks or bidi controls reach
+// the box. Lengths count characters as the player sees them, never bytes, and a character is
+// never cut in half. While the input method composes, the composition shows in grey after the
+// text; only committed text is the box's text.
 //
 // Sections: setup · text · focus and input · platform events
 #pragma once
@@ -72,7 +75,7 @@ public:
     void detachWithIME();  // editing ended
     bool isEditing() const;
     void insertText(const std::string& utf8);  // as typed: appends what fits in the maximum length
-    void deleteBackward();                     // removes the last character
+    void deleteBackward();                     // removes the last character (a whole emoji)
     void confirm();                            // the return key: return, then editing ended
     // Scripted play: the box gets focus, takes the text (within the maximum length) in place of
     // its own and the entry is confirmed with return.

@@ -20,7 +20,7 @@ Common::Common() {
 // The steps of building a screen that need it to be held by a shared pointer.
 void Common::initFrame() {
     preloadSpriteCache();
-    // The rewarded-video notice ("movie_show") and the video kit's delegate join with the ads.
+    registerForVideo();  // "movie_show", and the video kit's delegate when the kit serves
     bool dark = GameManager::getInstance()->mScreenType == kScreenLoading ||
                 GameManager::getInstance()->mScreenType == kScreenOpening;
     eng::Color4B colour = dark ? eng::Color4B{0, 0, 0, 255} : eng::Color4B{255, 255, 255, 255};

@@ -10,6 +10,7 @@
 //   logic/                   the feed and tick, reply engine, follower outcomes, reply timers
 //   frame/header_footer.cpp  header, footer, badges;  frame/dialogs.cpp  the dialogs
 //   frame/tmeet_cell.cpp     the cells of every list of posts
+//   screens/profile_editor.cpp  the profile editor and the text-box callbacks
 //   sound/sounds.cpp         the screen's music
 #pragma once
 #include <memory>
@@ -23,6 +24,7 @@
 #include "engine/ui_text_field.hpp"
 #include "engine/value.hpp"
 #include "frame/game_manager.hpp"
+#include "services/video_kit_delegate.hpp"
 
 namespace eng {
 class ListView;
@@ -31,7 +33,7 @@ class ProgressBar;
 class DrawNode;
 }  // namespace eng
 
-class Common : public eng::Node, public eng::TextFieldDelegate {
+class Common : public eng::Node, public Ads::VideoKitDelegate, public eng::TextFieldDelegate {
 public:
     Common();
     ~Common() override;
@@ -224,8 +226,34 @@ public:
     std::shared_ptr<class TlLayout> getMailCell(std::string code);
     // ---- end mail
 
+    // ---- rewarded video (services/rewarded_video.cpp)
+    // After some replies the header offers a video; watched to the end, it takes the reply back.
+    void registerForVideo();       // at construction: "movie_show", and the kit's delegate if it serves
+    void showHeaderMovie();        // the header's video button comes down, wired to the offer dialog
+    void createMovie2Dialog();     // the offer; the video starts by itself unless it is closed first
+    void watchMovie();             // the watch step: music saved and stopped, the video played
+    void callbackMovieFinished(void* data);  // "movie_show": the end of a video, once per video
+    void movieAdsCallBack();       // a network's video has closed: posts "movie_show"
+    void createMovieRetryDialog();  // the reply has been taken back
+    // The game stands still under a playing video: the once-per-second tick (feed, answer
+    // countdowns) is held and starts again afterwards. Either may be called twice.
+    void pauseForVideo();
+    void resumeAfterVideo();
+    // The rewarded-video kit's delegate (services/video_kit_delegate.hpp).
+    void prepareSuccess(const std::string& appId) override;
+    void startPlaying(const std::string& appId, const std::string& network) override;
+    void finishedPlaying(const std::string& appId) override;
+    void failedPlaying(const std::string& appId) override;
+    void adClose(const std::string& appId) override;
+    // ---- end rewarded video
+
     // ---- sound (sound/sounds.cpp)
     void setBgm();
+
+    // ---- device services (services/host_callbacks.cpp)
+    void postShareCallBack();                 // the share sheet has closed and the game is back
+    void showToast(const std::string& text);  // a short note over the foot of the screen, gone by itself
+    // ---- end device services
 
     // ---- members other screens and Parts fill
     eng::NodePtr mStoryRoot;
@@ -258,6 +286,11 @@ public:
     bool mHomeReady = false;       // false while the page is rebuilt
     float mHomeScrollBase = 0;     // the list's inner position at its first scroll event; 0 not yet
     float mHomeScrollLast = 0;     // the inner position at the previous container move
+    // rewarded video
+    bool mVideoRetryPending = false;  // a resend video has been started
+    bool mVideoHandled = false;       // the end of the current video has been handled
+    int mSavedBgmId = 0;              // the music playing when the video started
+    bool mVideoPaused = false;        // the tick is held under a playing video
     // ---- end members
 
 protected:

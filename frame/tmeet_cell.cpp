@@ -11,12 +11,12 @@
 #include "engine/ui_button.hpp"
 #include "engine/ui_list_view.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
 #include "frame/tl_layout.hpp"
 #include "frame/tmeet_text.hpp"
-#include "host/host.hpp"
+#include "services/open_url.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
+#include "state/story_picture.hpp"
 #include "state/tmeet_code.hpp"
 
 namespace {
@@ -129,8 +129,7 @@ struct CellTap {
             Common::changeScreen(kScreenDetail, eng::Transition::moveInR(0.3f));
         } else if (promotion) {
             hit->setOpacity(0);
-            if (auto* host = Platform::get().host) host->showOpenUrl(url);
-            else eng::log("no host to open %s", url.c_str());
+            OpenUrl::show(url.c_str());
         }
     }
 };
@@ -335,8 +334,12 @@ void CellBuilder::addBody() {
 
 void CellBuilder::addPicture() {
     if (mTalkList || !mEntry.has("image")) return;
+    std::string file = state::storyPictureFile(mEntry["image"].asString());
+    if (file.empty()) {  // a story that skipped the check: nothing outside the picture folder is read
+        eng::log("the picture \"%s\" would leave the picture folder: not shown", mEntry["image"].asString().c_str());
+        return;
+    }
     mCell->mHasImage = true;
-    std::string file = "jpg/" + mEntry["image"].asString();
     mPicture = eng::Button::create(file, file, file);
     mPicture->setName("picture");
     mPicture->setAnchorPoint({0, 0});

@@ -14,6 +14,7 @@
 #include "engine/clipboard.hpp"
 #include "engine/clock.hpp"
 #include "engine/log.hpp"
+#include "host/store_page.hpp"
 
 extern char** environ;
 
@@ -21,10 +22,8 @@ namespace host {
 
 namespace {
 
-const char* const kCopiedNote = "シェアする文をクリップボードにコピーしました";
-const char* const kNotCopiedNote = "クリップボードにコピーできませんでした";
-// The platform's store, whose app pages the review links open.
-const char* const kStoreWebAddress = "https://play.google.com";
+const char* const kCopiedNote = "已複製到剪貼簿";
+const char* const kNotCopiedNote = "無法複製到剪貼簿";
 const char* const kBrowserOpener = "xdg-open";
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
@@ -34,19 +33,11 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix) {
     return true;
 }
 
-// Every byte that is not a letter, digit, '.', '_' or '-' as %XX: a package name stays a package name.
-std::string queryValue(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
+// The address as the log shows it: a control character (a line break in a story's link) as '?'.
+std::string forLog(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     return out;
 }
 
@@ -158,17 +149,17 @@ void DesktopHost::showOpenUrl(const std::string& url) {
 
 void DesktopHost::openAddress(const std::string& url) {
     if (!isOpenable(url)) {
-        eng::log("refused to open \"%s\": only http and https addresses are opened", url.c_str());
+        eng::log("refused to open \"%s\": only http and https addresses are opened", forLog(url).c_str());
         return;
     }
     std::vector<std::string> argv = {kBrowserOpener, url};
     bool started = mLauncher ? mLauncher(argv) : spawn(argv);
-    if (!started) eng::log("could not start %s for %s", kBrowserOpener, url.c_str());
+    if (!started) eng::log("could not start %s for %s", kBrowserOpener, forLog(url).c_str());
 }
 
 void DesktopHost::showStorePage(const std::string& packageName) {
     RecordingHost::showStorePage(packageName);
-    openAddress(std::string(kStoreWebAddress) + "/store/apps/details?id=" + queryValue(packageName));
+    openAddress(storePageUrl(packageName));
 }
 
 int DesktopHost::getApiLevel() {

@@ -35,7 +35,8 @@ public:
     virtual void showLocalNotification(const std::string& message, int seconds, int id) = 0;
     virtual void cancelLocalNotification(int id) = 0;  // drops the pending or shown notice `id`
 
-    virtual void showOpenUrl(const std::string& url) = 0;            // opens the address outside the game
+    // Opens the address outside the game; a host may refuse some (the desktop opens http and https only).
+    virtual void showOpenUrl(const std::string& url) = 0;
     virtual void showStorePage(const std::string& packageName) = 0;  // the game's page in the app store
 
     virtual int getApiLevel() = 0;            // the platform's API level; 0 when unknown

@@ -59,10 +59,16 @@ std::string RecordingHost::getVersionNo() {
 
 bool RecordingHost::canShowVideo() {
     record("canShowVideo", {});
-    return videoReady;
+    return mVideoSource.ready ? mVideoSource.ready() : videoReady;
 }
 
-void RecordingHost::showVideo() { record("showVideo", {}); }
+void RecordingHost::showVideo() {
+    record("showVideo", {});
+    if (!mVideoSource.play) return;
+    mVideoSource.play([this] {
+        if (callbacks().videoClosed) callbacks().videoClosed();
+    });
+}
 
 std::vector<std::string> RecordingHost::callTexts() const {
     std::vector<std::string> out;

@@ -1,6 +1,9 @@
 // The host of headless play and tests: it does nothing a device would, and writes down every call
-// with its arguments, in order, so a script or a test can read what the game asked for.
+// with its arguments, in order, so a script or a test can read what the game asked for. Its
+// rewarded videos come from a video source the game hands it (the desktop has no video network
+// of its own); without one no video is ever ready unless a test says so (videoReady).
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +24,12 @@ public:
         std::string message;
         int seconds = 0;
     };
+    // Where the host's rewarded videos come from: whether one is ready, and playing it; `closed`
+    // is to be called once the player has closed it (the host then calls Callbacks::videoClosed).
+    struct VideoSource {
+        std::function<bool()> ready;
+        std::function<void(std::function<void()> closed)> play;
+    };
 
     void showShareDialog(const std::string& text, const std::string& app, const std::string& image) override;
     void trackEvent(const std::string& category, const std::string& action, const std::string& label) override;
@@ -38,6 +47,7 @@ public:
     std::vector<std::string> callTexts() const;          // calls() as text, one a call
     std::optional<Notice> pendingNotice(int id) const;   // shown and not cancelled since
     void clear();                                        // forgets the calls and the notices
+    void setVideoSource(VideoSource source) { mVideoSource = std::move(source); }
 
     // What the recorded device answers.
     int apiLevel = 0;
@@ -52,6 +62,7 @@ protected:
 private:
     std::vector<Call> mCalls;
     std::map<int, Notice> mPending;
+    VideoSource mVideoSource;
 };
 
 }  // namespace host

@@ -10,10 +10,9 @@ namespace reply_links {
 
 std::shared_ptr<TlLayout> mailCell(Common& screen, const std::string& code) { return screen.getMailCell(code); }
 
-// The video offer and its dialogs come with the ads; until then a line says what was asked for.
-void movieRetryDialog(Common&) { eng::log("resend dialog"); }
+void movieRetryDialog(Common& screen) { screen.createMovieRetryDialog(); }
 
-void showHeaderMovie(Common&) { eng::log("resend offer"); }
+void showHeaderMovie(Common& screen) { screen.showHeaderMovie(); }
 
 void trackEvent(const std::string& category, const std::string& action, const std::string& label) {
     if (auto* host = Platform::get().host) host->trackEvent(category, action, label);

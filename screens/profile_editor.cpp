@@ -77,52 +77,64 @@ void track(const std::string& label) {
 
 // ---------------------------------------------------------------- building
 
-void Common::createProfilePage(bool fromMyPage) {
-    auto layer = loadDialog(kFile, nullptr);
-    if (!layer) return;
-    auto bg = eng::findNodeByPath(layer, "bg");
-    if (GameManager::getInstance()->mScreenType == kScreenMyPage)
-        if (auto alert = eng::findNodeByPath(bg, "labelAlert")) alert->setVisible(false);
+namespace {
 
-    mUserName = get(*mStore, keys::userName);
-    bg->addChild(makeBox({kNameTag, 7, {1, 0}, {315, 951}, "名稱"}, mUserName, this));
-    mUserId = get(*mStore, keys::userId);
-    bg->addChild(makeBox({kIdTag, 10, {0, 0}, {326, 951}, "ID"}, mUserId, this));
-
+// The six icons; the mark rings the one chosen, which only OK stores.
+void addIconChoice(Common& s, const eng::NodePtr& bg) {
     auto mark = eng::Sprite::createWithSpriteFrameName("myicon_batch.png");
     mark->setName("spriteIconMark");
     mark->setAnchorPoint({0.5f, 0.5f});
-    mUserIcon = get(*mStore, keys::userIcon);
     std::weak_ptr<eng::Sprite> weakMark = mark;
     for (int i = 0; i < kIcons; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "btnIcon%02d", i);
         auto button = std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(bg, name));
         if (!button) continue;
-        button->addClickEventListener([this, weakMark, n = i + 1](eng::Widget* tapped) {
+        button->addClickEventListener([&s, weakMark, n = i + 1](eng::Widget* tapped) {
             Sounds::playSE(20);
-            mUserIcon = n;
+            s.mUserIcon = n;
             if (auto m = weakMark.lock()) m->setPosition(tapped->getPosition());
         });
-        if (mUserIcon == i + 1) {
+        if (s.mUserIcon == i + 1) {
             mark->setPosition(button->getPosition());
             bg->addChild(mark);
         }
     }
+}
+
+// OK: the working values are stored, the opening is told, and my page is built afresh.
+void saveProfile(Common& s, const eng::NodePtr& layer, bool fromMyPage) {
+    Sounds::playSE(20);
+    set(*s.mStore, keys::userName, s.mUserName);
+    set(*s.mStore, keys::userId, s.mUserId);
+    set(*s.mStore, keys::userIcon, s.mUserIcon);
+    s.mStore->flush();
+    track("ID:" + s.mUserId);
+    track("名前:" + s.mUserName);
+    eng::NotificationCenter::get().post("profile_setting_end");
+    s.hideDialog(layer);
+    if (fromMyPage) Common::changeScreen(kScreenMyPage, eng::Transition::slideInL(0.1f));
+}
+
+}  // namespace
+
+void Common::createProfilePage(bool fromMyPage) {
+    auto layer = loadDialog(kFile, nullptr);
+    if (!layer) return;
+    auto bg = eng::findNodeByPath(layer, "bg");
+    if (GameManager::getInstance()->mScreenType == kScreenMyPage)
+        if (auto alert = eng::findNodeByPath(bg, "labelAlert")) alert->setVisible(false);
+    mUserName = get(*mStore, keys::userName);
+    bg->addChild(makeBox({kNameTag, 7, {1, 0}, {315, 951}, "名稱"}, mUserName, this));
+    mUserId = get(*mStore, keys::userId);
+    bg->addChild(makeBox({kIdTag, 10, {0, 0}, {326, 951}, "ID"}, mUserId, this));
+    mUserIcon = get(*mStore, keys::userIcon);
+    addIconChoice(*this, bg);
     std::weak_ptr<eng::Node> weakLayer = layer;
     if (auto ok = std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(bg, "btnOk"))) {
         ok->addClickEventListener([this, weakLayer, fromMyPage](eng::Widget* tapped) {
             tapped->setTouchEnabled(false);  // the layer is closing: one save only
-            Sounds::playSE(20);
-            set(*mStore, keys::userName, mUserName);
-            set(*mStore, keys::userId, mUserId);
-            set(*mStore, keys::userIcon, mUserIcon);
-            mStore->flush();
-            track("ID:" + mUserId);
-            track("名前:" + mUserName);
-            eng::NotificationCenter::get().post("profile_setting_end");
-            hideDialog(weakLayer.lock());
-            if (fromMyPage) changeScreen(kScreenMyPage, eng::Transition::slideInL(0.1f));
+            saveProfile(*this, weakLayer.lock(), fromMyPage);
         });
     }
     showDialog(layer);

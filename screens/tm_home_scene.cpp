@@ -5,6 +5,7 @@
 // Sections: set-up and back · the profile panel · the page · the posts · scrolling
 #include "screens/tm_home_scene.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -209,6 +210,7 @@ void addProfileText(Common& screen, ProfileParts& parts, const std::string& text
 
 void addSeparator(eng::Layout& panel) {
     auto line = eng::Sprite::create("line.jpg");
+    line->setName("homeLine");
     line->setAnchorPoint({0.5f, 0});
     line->setPosition(winSize().width / 2, 0);
     panel.addChild(line);
@@ -316,6 +318,7 @@ void Common::reloadHomePage() {
     mMainList->pushBackCustomItem(coverPanel);
 
     ProfileParts parts = makeProfilePanel(*this, f);
+    mMainList->addEventListener(nullptr);  // only a page of posts scrolls with the cover and the icon
     bool blocked = get(*mStore, keys::followerBlock(f));
     if (blocked) {
         addProfileText(*this, parts, formatStoryText(blockHomeFormat(mSettings), followerName(mSettings, f)), true);

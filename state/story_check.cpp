@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "state/story_picture.hpp"
+
 // Sections: shapes and paths · the checker · element maps · top-level keys · checkStory
 
 namespace state {
@@ -69,20 +71,6 @@ bool isOneTextFormat(const std::string& text) {
         if (next == 's') ++texts;
     }
     return conversions == 1 && texts == 1;
-}
-
-// A picture is loaded as "jpg/<name>": a name that is absolute, climbs out with "..", or holds a
-// backslash or a NUL byte would reach a file outside the picture folder.
-bool staysInPictureFolder(const std::string& name) {
-    if (name.empty()) return true;
-    if (name[0] == '/' || name.find_first_of(std::string("\\\0", 2)) != std::string::npos) return false;
-    for (size_t start = 0; start <= name.size();) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 // What a tmeet map may or must hold, by the array it sits in.

@@ -119,6 +119,7 @@ void OpeningScene::skipUpdate() {
 }
 
 void OpeningScene::callOpeningUpdate(void*) {
+    eng::log("opening: the profile is saved, timer %s", isScheduled(kTimer) ? "running" : "stopped");
     startTimer(3.0f, 0.1f);
     addTouchEvent(0.1f);
 }

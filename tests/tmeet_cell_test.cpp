@@ -487,3 +487,19 @@ TEST_F(TmeetCell, FirstThreadVisitOfTheTutorialIsFollowerOnesWhoeverWasAskedFor)
     auto openButton = std::dynamic_pointer_cast<eng::Widget>(screen->mReplyBar->findDescendant("btnOpen"));
     EXPECT_TRUE(openButton && openButton->isEnabled()) << "the first line's choices are offered";
 }
+
+// A story that skipped the check may still name a picture outside the picture folder: the cell
+// loads nothing and shows the post without a picture.
+TEST_F(TmeetCell, APictureNameLeavingThePictureFolderLoadsNothing) {
+    open(kScreenTimeline);
+    auto& entry = screen->mSettings.mutableMap()["tmeet"].mutableArray()[0].mutableArray()[0].mutableArray()[2].mutableMap();
+    for (std::string name : {"../res/white.png", "/etc/passwd", "sub/../../x.jpg", "a\\..\\b.jpg"}) {
+        SCOPED_TRACE(name);
+        entry["image"] = name;
+        auto cell = push(1, kClassTmeet, 0, 2);
+        EXPECT_FALSE(cell->mHasImage);
+        EXPECT_FALSE(cell->findDescendant("picture"));
+    }
+    entry["image"] = "tall.jpg";
+    EXPECT_TRUE(push(1, kClassTmeet, 0, 2)->findDescendant("picture"));
+}

@@ -1,11 +1,15 @@
-// asset_gen RES_DIR OUT_DIR: draws the game's pictures from res/art/**/*.svg and synthesises its
-// music and effects from res/sound/tracks.txt, into OUT_DIR/res, a folder the game searches like
-// its own res folder. Run by the build; fails the build on any broken source.
+// asset_gen RES_DIR OUT_DIR: draws the game's pictures from res/art/**/*.svg (with the words of
+// their overlay sheets set in the game's font) and synthesises its music and effects from
+// res/sound/tracks.txt, into OUT_DIR/res, a folder the game searches like its own res folder.
+// Run by the build; fails the build on any broken source.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "tools/asset_gen/picture_builder.hpp"
 #include "tools/asset_gen/sound_builder.hpp"
+#include "tools/asset_gen/story_texts.hpp"
 
 namespace fs = std::filesystem;
 
@@ -13,6 +17,18 @@ namespace {
 
 void report(const std::vector<std::string>& errors) {
     for (auto& e : errors) std::fprintf(stderr, "asset_gen: %s\n", e.c_str());
+}
+
+// The families the game's label fonts name, so that pictures and labels share one type.
+void useGameFonts(const fs::path& res, assetgen::TextPainter& text) {
+    const std::pair<const char*, bool> files[] = {{"font.fnt", false}, {"font_bold.fnt", true}};
+    for (auto& [name, bold] : files) {
+        std::ifstream in(res / name);
+        std::stringstream content;
+        content << in.rdbuf();
+        std::string family;
+        if (assetgen::TextPainter::familyOf(content.str(), &family)) text.setFamily(bold, family);
+    }
 }
 
 }  // namespace
@@ -23,7 +39,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     fs::path res = argv[1], out = fs::path(argv[2]) / "res";
+    assetgen::StoryTexts story;
+    std::string storyError;
+    bool storyRead = story.load(res / "settings.plist", &storyError);
     assetgen::PictureBuilder pictures;
+    if (storyRead) pictures.setStory(&story);
+    else std::fprintf(stderr, "asset_gen: %s (pictures cannot take words from the story)\n", storyError.c_str());
+    useGameFonts(res, pictures.text());
     bool ok = pictures.build(res / "art", out);
     report(pictures.errors());
     assetgen::SoundBuilder sounds;

@@ -4,6 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "tools/asset_gen/overlay_painter.hpp"
+#include "tools/asset_gen/overlay_sheet.hpp"
 
 namespace assetgen {
 
@@ -37,6 +42,13 @@ fs::path PictureBuilder::outputName(const fs::path& relativeSvg) {
     return p;
 }
 
+fs::path PictureBuilder::overlayOf(const fs::path& svg) {
+    fs::path p = svg;
+    p.replace_extension();
+    p += kOverlaySuffix;
+    return p;
+}
+
 bool PictureBuilder::build(const fs::path& artDir, const fs::path& outDir) {
     std::error_code ec;
     if (!fs::is_directory(artDir, ec)) {
@@ -49,23 +61,58 @@ bool PictureBuilder::build(const fs::path& artDir, const fs::path& outDir) {
     std::sort(svgs.begin(), svgs.end());
     for (auto& svg : svgs) {
         fs::path out = outDir / outputName(fs::relative(svg, artDir));
-        if (draw(svg, out)) mCount++;
+        if (draw(artDir, svg, out)) mCount++;
     }
+    findOrphanSheets(artDir);
     return mErrors.empty();
 }
 
-bool PictureBuilder::draw(const fs::path& svg, const fs::path& out) {
+bool PictureBuilder::draw(const fs::path& artDir, const fs::path& svg, const fs::path& out) {
     std::error_code ec;
     fs::create_directories(out.parent_path(), ec);
-    SDL_Surface* s = IMG_Load(svg.c_str());
-    if (!s) {
+    SDL_Surface* loaded = IMG_Load(svg.c_str());
+    if (!loaded) {
         mErrors.push_back(svg.string() + ": " + IMG_GetError());
+        return false;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s || !overlay(artDir, svg, s)) {
+        if (!s) mErrors.push_back(svg.string() + ": " + SDL_GetError());
+        SDL_FreeSurface(s);
         return false;
     }
     int rc = isJpeg(out) ? saveJpeg(s, out) : IMG_SavePNG(s, out.c_str());
     SDL_FreeSurface(s);
     if (rc != 0) mErrors.push_back(out.string() + ": " + SDL_GetError());
     return rc == 0;
+}
+
+// The overlay sheet beside the SVG, if there is one, drawn over the canvas.
+bool PictureBuilder::overlay(const fs::path& artDir, const fs::path& svg, SDL_Surface* canvas) {
+    fs::path file = overlayOf(svg);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return true;
+    std::stringstream text;
+    text << in.rdbuf();
+    OverlaySheet sheet;
+    std::string error;
+    OverlayPainter painter(artDir, mStory, mText);
+    if (sheet.parse(text.str(), &error) && painter.paint(canvas, sheet, &error)) return true;
+    mErrors.push_back(file.string() + ": " + error);
+    return false;
+}
+
+// An overlay sheet whose SVG is gone would silently draw nothing: it is an error.
+void PictureBuilder::findOrphanSheets(const fs::path& artDir) {
+    const std::string suffix = kOverlaySuffix;
+    for (auto& e : fs::recursive_directory_iterator(artDir)) {
+        std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        fs::path svg = e.path().parent_path() / (name.substr(0, name.size() - suffix.size()) + ".svg");
+        if (!fs::exists(svg)) mErrors.push_back(e.path().string() + ": no picture " + svg.filename().string() + " beside it");
+    }
 }
 
 }  // namespace assetgen

@@ -1,0 +1,63 @@
+// The scripted play (script_runner.hpp) of a whole story, written from the story file: from a
+// fresh store through the opening and the profile, the tutorial, followers 1 to 5 each to the
+// flaming end, follower 6's mail to its normal end and the end roll, and follower 7 to the true
+// ending, with an `expect` at every beat. The picks are the shortest routes of StoryRoutes; the
+// waits follow the game's own (an answer 2 to 3 s after a pick, the ending scenes as long as
+// their layouts' "show" animations).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/value.hpp"
+
+namespace app {
+
+// The beats in the order they are played; a script may stop after any of them.
+enum class RouteBeat { Opening, Tutorial, Flaming1, Flaming2, Flaming3, Flaming4, Flaming5, Mail, EndRoll, TrueEnding };
+
+struct RouteOptions {
+    std::string storyArg;     // written as "# args: --story <this>" when not empty
+    std::string resourceDir;  // the layouts' folder (res/), for the lengths of the ending scenes
+    std::string playerName = "路線測試";
+    std::string playerId = "route_test";
+    RouteBeat lastBeat = RouteBeat::TrueEnding;
+};
+
+// Beat names as the tool takes them: "opening", "tutorial", "flaming1" … "flaming5", "mail",
+// "end-roll", "true-ending". False for an unknown name.
+bool parseRouteBeat(const std::string& name, RouteBeat& beat);
+
+class RouteScript {
+public:
+    RouteScript(const eng::Value& story, RouteOptions options);
+
+    // The script; empty when some follower has no route to the end the play needs, with the
+    // reasons in problems(). The story must pass checkStory.
+    std::string write();
+    const std::vector<std::string>& problems() const { return mProblems; }
+
+private:
+    void line(const std::string& text) { mText += text + "\n"; }
+    void beat(const std::string& title);
+    bool reached(RouteBeat beat) const { return int(beat) <= int(mOptions.lastBeat); }
+    void opening();
+    void tutorial();
+    bool followerStory(int follower, bool flaming, bool firstPickOnly);
+    void pick(int follower, int position, double gaugeAfter, bool last);
+    void flamingEnd(int follower);
+    void toNextFollower(int follower);
+    void mailArrives();
+    void endRoll();
+    void trueEnding();
+    void openThread(int follower, const std::string& cell);
+    double showSeconds(const std::string& layout) const;
+    std::string choiceText(int follower, int branch, int position) const;
+
+    eng::Value mStory;  // a copy: values share their arrays, and a script may outlive the caller's story
+    RouteOptions mOptions;
+    std::string mText;
+    int mLines[8] = {};  // lines in each follower's thread, as the play goes
+    std::vector<std::string> mProblems;
+};
+
+}  // namespace app

@@ -1,0 +1,135 @@
+// tmitter-story: the story author's tools.
+//   check FILE [--strict]          the game's check of a story file, and what playing it needs
+//   graph FILE OUTDIR              one picture per follower of its choices (Graphviz)
+//   route FILE [--out SCRIPT] [--until BEAT] [--res DIR]
+//                                  a scripted play of the whole story to the true ending
+// Exit status: 0 fine, 1 warnings only (check --strict), 2 errors.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/route_script.hpp"
+#include "engine/plist.hpp"
+#include "state/story_analysis.hpp"
+#include "state/story_check.hpp"
+#include "tools/story/dot_render.hpp"
+#include "tools/story/story_graph.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFine = 0, kWarnings = 1, kErrors = 2;
+constexpr int kFollowers = 7;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: tmitter-story check FILE [--strict]\n"
+                 "       tmitter-story graph FILE OUTDIR\n"
+                 "       tmitter-story route FILE [--out SCRIPT] [--until BEAT] [--res DIR]\n"
+                 "BEAT: opening, tutorial, flaming1 ... flaming5, mail, end-roll, true-ending\n");
+    return kErrors;
+}
+
+bool readStory(const std::string& file, eng::Value& story) {
+    eng::PlistResult r = eng::readPlistFile(file);
+    if (!r.ok()) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), r.error.c_str());
+        return false;
+    }
+    story = r.value;
+    return true;
+}
+
+// The schema check's problems, for the commands that walk the story and need it sound.
+bool schemaHolds(const eng::Value& story, const std::string& file) {
+    auto problems = state::checkStory(story, file);
+    for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    if (!problems.empty()) std::fprintf(stderr, "%s: run \"tmitter-story check\" and mend these first\n", file.c_str());
+    return problems.empty();
+}
+
+int check(const std::string& file, bool strict) {
+    eng::Value story;
+    if (!readStory(file, story)) return kErrors;
+    state::StoryFindings found = state::analyseStory(story, file);
+    for (auto& e : found.errors) std::printf("%s\n", e.c_str());
+    for (auto& w : found.warnings) std::printf("%s\n", w.c_str());
+    std::printf("%s: %zu errors, %zu warnings\n", file.c_str(), found.errors.size(), found.warnings.size());
+    if (!found.errors.empty()) return kErrors;
+    return strict && !found.warnings.empty() ? kWarnings : kFine;
+}
+
+int graph(const std::string& file, const std::string& outDir) {
+    eng::Value story;
+    if (!readStory(file, story) || !schemaHolds(story, file)) return kErrors;
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    for (int f = 1; f <= kFollowers; ++f) {
+        std::string base = (fs::path(outDir) / ("follower" + std::to_string(f))).string();
+        std::ofstream(base + ".dot") << story_tool::StoryGraph(story, f).dot();
+        std::string why;
+        if (!story_tool::renderPng(base + ".dot", base + ".png", why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return kErrors;
+        }
+        std::printf("%s.png\n", base.c_str());
+    }
+    return kFine;
+}
+
+struct RouteArgs {
+    std::string out;
+    app::RouteOptions options;
+};
+
+bool routeArgs(const std::vector<std::string>& args, RouteArgs& r) {
+    r.options.resourceDir = TM_RES_ROOT "/res";
+    for (size_t i = 0; i < args.size(); ++i) {
+        bool hasValue = i + 1 < args.size();
+        if (args[i] == "--out" && hasValue) r.out = args[++i];
+        else if (args[i] == "--res" && hasValue) r.options.resourceDir = args[++i];
+        else if (args[i] == "--until" && hasValue) {
+            if (!app::parseRouteBeat(args[++i], r.options.lastBeat)) return false;
+        } else return false;
+    }
+    return true;
+}
+
+int route(const std::string& file, const std::vector<std::string>& args) {
+    RouteArgs r;
+    if (!routeArgs(args, r)) return usage();
+    eng::Value story;
+    if (!readStory(file, story) || !schemaHolds(story, file)) return kErrors;
+    // The script names the story as seen from where it is kept, as test scripts do.
+    fs::path storyPath = fs::absolute(file);
+    r.options.storyArg = r.out.empty() ? storyPath.string()
+                                       : storyPath.lexically_relative(fs::absolute(r.out).parent_path()).string();
+    app::RouteScript script(story, r.options);
+    std::string text = script.write();
+    for (auto& p : script.problems()) std::fprintf(stderr, "%s: %s\n", file.c_str(), p.c_str());
+    if (text.empty()) return kErrors;
+    if (r.out.empty()) {
+        std::fputs(text.c_str(), stdout);
+        return kFine;
+    }
+    std::ofstream(r.out) << text;
+    return kFine;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2) return usage();
+    const std::string& command = args[0];
+    const std::string& file = args[1];
+    std::vector<std::string> rest(args.begin() + 2, args.end());
+    if (command == "check" && (rest.empty() || (rest.size() == 1 && rest[0] == "--strict")))
+        return check(file, !rest.empty());
+    if (command == "graph" && rest.size() == 1) return graph(file, rest[0]);
+    if (command == "route") return route(file, rest);
+    return usage();
+}
