@@ -12,6 +12,7 @@
 #include "app/app_main.hpp"
 #include "app/cell_commands.hpp"
 #include "app/dialog_commands.hpp"
+#include "app/measure_commands.hpp"
 #include "app/notice_commands.hpp"
 #include "app/reply_commands.hpp"
 #include "app/screen_commands.hpp"
@@ -117,6 +118,7 @@ void addGameCommands(ScriptRunner& runner) {
     addReplyCommands(runner);
     addScreenCommands(runner);
     addAdCommands(runner);
+    addMeasureCommands(runner);
     runner.addCommand("expect-screen", [](const ScriptLine& l, std::string& m) {
         if (l.words.size() != 1) {
             m = "usage: expect-screen TYPE";

@@ -192,6 +192,7 @@ TEST_F(HeaderFooter, TabsWaitForTheTutorialButTheMailTabDoesNot) {
 TEST_F(HeaderFooter, TappedTabsRecordTheMoveAndLockThemselves) {
     set(state::keys::tutorialEnd, true);
     set(state::keys::followerRelease(6), true);
+    set(state::keys::followerProfileDialog(6), true);  // the mail screen's first-visit dialog has its own sound
     auto* gm = GameManager::getInstance();
     struct Case {
         int screen, prev;
