@@ -386,6 +386,7 @@ TEST_F(MorvixTest, StartCompletionRecordsTheHostAndMarksTheConfigurationLoaded) 
 // ---- the settings
 
 TEST(ServiceSettings, FileLinesWithTheEnvironmentOnTop) {
+    ScopedEnv url("TMITTER_AD_CONFIG_URL", nullptr);  // the test command sets it empty for the game
     ScopedEnv key("TMITTER_AD_CONFIG_KEY", "from-env");
     ScopedEnv timeout("TMITTER_AD_CONFIG_TIMEOUT", nullptr);
     ScopedEnv version("TMITTER_VERSION_NO", "");
