@@ -292,9 +292,9 @@ void RouteScript::trueEnding() {
     line(wait(1.5));
     for (int page = 1; page <= 3; ++page) {
         line("touch 320 568");
-        line(wait(kDialogClose));
+        line(wait(page < 3 ? kDialogClose : 3.8));  // the last page waits 1.5 s, then fades in for 1.5 s
     }
-    line(wait(3.5));
+    line("expect-visible oda_clear_text_04");
     line("touch 320 568");
     line("expect show_true_end true");
     line(wait(2));

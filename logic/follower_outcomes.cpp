@@ -10,6 +10,7 @@
 #include "frame/tl_layout.hpp"
 #include "logic/reply_links.hpp"
 #include "state/keys.hpp"
+#include "state/story_routes.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
@@ -29,15 +30,10 @@ const char* const kGaugeAnimation = "updateFireGagueAnimation";
 
 GameManager& gm() { return *GameManager::getInstance(); }
 
-// Reaching these branches in one follower's story brings the next follower onto the timeline.
+// Reaching its release branch in one follower's story brings the next follower onto the timeline.
 int chainReleaseOf(int follower, int branchId) {
-    struct Link {
-        int follower, branchId, released;
-    };
-    static const Link kChain[] = {{1, 3, 2}, {2, 2, 3}, {3, 10, 4}, {4, 6, 5}};
-    for (const Link& l : kChain)
-        if (l.follower == follower && l.branchId == branchId) return l.released;
-    return 0;
+    int release = state::releaseBranchOf(follower);
+    return release >= 0 && release == branchId ? follower + 1 : 0;
 }
 
 // The follower's opening line of the thread: the first answer of the story.
@@ -82,15 +78,8 @@ void rebuildThread(Common& s, int follower, int lines) {
 
 void Common::updateFireGauge(int fireFlag) {
     const int f = gm().mFollowerId;
-    int g = int(get(*mStore, keys::followerFireGauge(f)));
-    switch (fireFlag) {
-    case 0: g -= 5; break;
-    case 1: g += 2; break;
-    case 2: g += 5; break;
-    default: break;
-    }
-    float stored = g >= 101 ? 100.0f : g < 0 ? 0.0f : float(g);
-    set(*mStore, keys::followerFireGauge(f), stored);
+    double stored = state::nextFireGauge(get(*mStore, keys::followerFireGauge(f)), fireFlag);
+    set(*mStore, keys::followerFireGauge(f), float(stored));
     mStore->flush();
     Common* self = this;
     schedule([self](float dt) { self->updateFireGagueAnimation(dt); }, kGaugeAnimation, kGaugeStep,

@@ -21,6 +21,7 @@
 #include "services/morvix.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
+#include "state/story_routes.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
@@ -375,26 +376,6 @@ void disableReplyBar(Common& s) {
     if (auto open = findButton(s.mChoicePanel, "btnOpen")) open->setEnabled(false);
 }
 
-// ---- the follower's posting groups by the number of replies made
-
-struct Stage {
-    int from, to, group;  // replies from..to (inclusive) post from this group of "tmeet"
-};
-
-const std::vector<Stage>& stagesOf(int follower) {
-    static const std::vector<Stage> kStages[8] = {
-        {},
-        {{0, 5, 0}, {6, 10, 1}, {13, 17, 2}},
-        {{0, 10, 0}, {11, 19, 1}},
-        {{0, 4, 0}, {5, 9, 1}, {10, 14, 2}, {17, 18, 2}},
-        {{0, 5, 0}, {7, 8, 1}, {9, 18, 2}},
-        {{0, 4, 0}, {5, 12, 1}, {15, 18, 2}},
-        {},  // follower 6 talks by mail and never posts to the timeline
-        {{0, 5, 0}, {6, 8, 1}},
-    };
-    return kStages[(follower >= 1 && follower <= 7) ? follower : 0];
-}
-
 }  // namespace
 
 // ---- the reply bar
@@ -542,12 +523,8 @@ int Common::getReplyNumber(int f) {
     return replies;
 }
 
-int Common::getCurrentTmeetIndex(int f) {
-    int replies = getReplyNumber(f);
-    for (const Stage& s : stagesOf(f))
-        if (replies >= s.from && replies <= s.to) return s.group;
-    return -99;
-}
+// The follower's posting group by the number of replies made (the story routes share the table).
+int Common::getCurrentTmeetIndex(int f) { return state::tmeetStageFor(f, getReplyNumber(f)); }
 
 // Replies are never rationed, so the speed gauge always shows full.
 void Common::updateRemainingReply() {

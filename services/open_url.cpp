@@ -3,9 +3,15 @@
 #include "engine/log.hpp"
 #include "frame/platform.hpp"
 #include "host/host.hpp"
+#include "host/store_page.hpp"
+#include "services/service_settings.hpp"
 
 void OpenUrl::show(const char* url) {
     if (!url) return;
     if (auto* host = Platform::get().host) host->showOpenUrl(url);
     else eng::log("no host to open %s", url);
 }
+
+void OpenUrl::showStorePage(const std::string& packageName) { show(host::storePageUrl(packageName).c_str()); }
+
+void OpenUrl::showOfficialAccount() { show(ServiceSettings::load().officialAccountUrl().c_str()); }

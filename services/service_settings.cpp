@@ -63,3 +63,8 @@ double ServiceSettings::getNumber(const std::string& key, double fallback) const
     double v = std::strtod(text.c_str(), &end);
     return text.empty() || *end != '\0' ? fallback : v;
 }
+
+std::string ServiceSettings::officialAccountUrl() const {
+    std::string url = get("official_account_url");
+    return url.empty() ? kOfficialAccountUrl : url;
+}

@@ -19,6 +19,11 @@ public:
     std::string get(const std::string& key, const std::string& fallback = "") const;
     double getNumber(const std::string& key, double fallback) const;  // fallback when unset or not a number
 
+    // The official account's page that the credits, the official-account dialog and my page open:
+    // "official_account_url", or the game's own account when that is unset or empty.
+    std::string officialAccountUrl() const;
+    static constexpr const char* kOfficialAccountUrl = "https://example.com/tmitter/official";
+
 private:
     std::map<std::string, std::string> mValues;  // from the file
 };

@@ -60,6 +60,7 @@ private:
         mOut.warnings.push_back(mFile + ": " + where + ": warning: " + what);
     }
     void deadEnds();
+    void mailBlocks();
     void ending(StoryEnd end);
     void releaseSet();
     void unreachedSets();
@@ -76,6 +77,7 @@ private:
 
 void FollowerAnalysis::run() {
     deadEnds();
+    mailBlocks();
     ending(StoryEnd::Normal);
     ending(StoryEnd::Flaming);
     releaseSet();
@@ -90,6 +92,21 @@ void FollowerAnalysis::deadEnds() {
         error(path("branch_tmeet", {f, d.replyId}),
               "a dead end: " + path("branch", {f, d.branch, d.position}) +
                   " leads to this answer, which offers no choice set (no \"branch_id\")");
+}
+
+// The mail screen answers a block like any pick: no game-over dialog comes, and the screen keeps
+// holding every touch until the game is started again.
+void FollowerAnalysis::mailBlocks() {
+    if (mFollower != kMailFollower) return;
+    const Value& sets = mStory["branch"][mFollower - 1];
+    for (int b = 0; b < int(sets.size()); ++b) {
+        if (!mRoutes.setReached(b)) continue;
+        for (int c = 0; c < int(sets[b].size()); ++c)
+            if (sets[b][c].has("block") && sets[b][c]["block"].asBool())
+                error(path("branch", {mFollower - 1, b, c}),
+                      "a block in follower 6's mail: the mail screen shows no game-over dialog and holds every "
+                      "touch until the game is started again");
+    }
 }
 
 void FollowerAnalysis::ending(StoryEnd end) {

@@ -135,8 +135,8 @@ TEST(Secrets, CredentialsStayOutOfTheLogTheAnalyticsAndACrash) {
     EXPECT_EQ(run.output.find(kSecret), std::string::npos) << run.output;
     EXPECT_EQ(analytics.find(kSecret), std::string::npos) << analytics;
     for (auto& entry : fs::recursive_directory_iterator(work / "data")) {
-        if (entry.is_regular_file())
-            EXPECT_EQ(readFile(entry.path()).find(kSecret), std::string::npos) << entry.path();
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(readFile(entry.path()).find(kSecret), std::string::npos) << entry.path();
     }
     fs::remove_all(work);
 }

@@ -65,6 +65,11 @@ const Broken kBroken[] = {
     {"the fixture itself", [](Value&) {}, {}},
     {"an answer that offers no choice set", [](Value& s) { at(s, "branch", 6, 0, 0, "reply_id") = 2; },
      {found(R"("branch_tmeet"[6][2]: a dead end: "branch"[6][0][0] leads to this answer, which offers no choice set (no "branch_id"))")}},
+    {"a block in the mail",
+     [](Value& s) {
+         at(s, "branch", 5, 0, 0) = Value(ValueMap{{"choice", "Insult"}, {"tmeet", "Go away"}, {"block", true}, {"span", 3}, {"reply_id", 2}});
+     },
+     {found(R"("branch"[5][0][0]: a block in follower 6's mail: the mail screen shows no game-over dialog and holds every touch until the game is started again)")}},
     {"no way up to 60 (the gauge stops at 0 on the way down)", [](Value& s) { at(s, "branch", 4, 0, 1, "fire_flag") = 0; },
      {found(R"("branch"[4]: follower 5 can never reach the flaming end: its end choices are picked at a gauge of 2 to 52 only (the flaming end needs 60 or more, starting from 50))")}},
     {"59 at most is not yet flaming",

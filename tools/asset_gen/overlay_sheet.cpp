@@ -109,6 +109,12 @@ bool OverlaySheet::apply(const std::string& key, const std::string& value, std::
         mItems.push_back(item);
         return true;
     }
+    if (mItems.empty() && key == "trim") {
+        mTrimHorizontal = value == "horizontal";
+        if (value == "horizontal" || value == "none") return true;
+        *why = "\"" + value + "\" is not one of horizontal none";
+        return false;
+    }
     if (mItems.empty()) {
         *why = key + "= comes before any text=, story= or picture=";
         return false;
@@ -134,10 +140,12 @@ bool OverlaySheet::apply(const std::string& key, const std::string& value, std::
 bool OverlaySheet::applyText(OverlayItem& item, const std::string& key, const std::string& value, std::string* why) {
     if (key == "size") return readNumber(value, item.size, true, why);
     if (key == "line_height") return readNumber(value, item.lineHeight, true, why);
+    if (key == "wrap") return readNumber(value, item.wrap, true, why);
     if (key == "outline") return readNumber(value, item.outline, true, why);
-    if (key == "color" || key == "outline_color") {
+    if (key == "color" || key == "outline_color" || key == "mark") {
         auto c = colorOf(value);
         if (!c) *why = "\"" + value + "\" is not a colour like #2aa9e0";
+        else if (key == "mark") item.mark = c;
         else (key == "color" ? item.color : item.outlineColor) = *c;
         return c.has_value();
     }

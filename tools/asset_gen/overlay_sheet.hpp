@@ -32,8 +32,10 @@ struct OverlayItem {
     VAlign valign = VAlign::Middle;
     float width = 0;        // Text: the widest the words may be (smaller type if they are wider); Picture: the box
     float height = 0;       // Picture: the box
+    float wrap = 0;         // Text: lines break to stay within this width (0: only at "\n")
     float lineHeight = 0;   // Text: between baselines; 0 is 1.3 × size
     float outline = 0;      // Text: a stroke of this many pixels around the letters
+    std::optional<Rgba> mark;  // Text: a short bar under the words, as under the header's titles
     Rgba outlineColor{255, 255, 255, 255};
     float opacity = 1;
 };
@@ -43,6 +45,9 @@ public:
     // False with a message naming the line when a line does not read.
     bool parse(const std::string& text, std::string* error);
     const std::vector<OverlayItem>& items() const { return mItems; }
+    // "trim=horizontal" before the first item: the finished picture loses its empty columns left
+    // and right, so a picture centred by the game centres what it shows (an icon beside a name).
+    bool trimHorizontal() const { return mTrimHorizontal; }
 
     static std::optional<Rgba> colorOf(const std::string& hex);  // "#rgb", "#rrggbb", "#rrggbbaa"
     static std::string unescape(const std::string& text);         // "\n" → line break, "\\" → "\"
@@ -51,6 +56,7 @@ private:
     bool apply(const std::string& key, const std::string& value, std::string* why);
     bool applyText(OverlayItem& item, const std::string& key, const std::string& value, std::string* why);
     std::vector<OverlayItem> mItems;
+    bool mTrimHorizontal = false;
     int mLine = 0;
 };
 

@@ -33,6 +33,26 @@ int saveJpeg(SDL_Surface* s, const fs::path& out) {
     return rc;
 }
 
+// The picture without its fully transparent columns at the left and the right (it takes s).
+SDL_Surface* trimmedColumns(SDL_Surface* s) {
+    auto opaque = [s](int col) {
+        for (int row = 0; row < s->h; ++row)
+            if (static_cast<uint8_t*>(s->pixels)[row * s->pitch + col * 4 + 3] != 0) return true;
+        return false;
+    };
+    int left = 0, right = s->w - 1;
+    while (left < right && !opaque(left)) ++left;
+    while (right > left && !opaque(right)) --right;
+    if (left == 0 && right == s->w - 1) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, right - left + 1, s->h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!out) return s;
+    SDL_Rect from{left, 0, right - left + 1, s->h};
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(s, &from, out, nullptr);
+    SDL_FreeSurface(s);
+    return out;
+}
+
 }  // namespace
 
 fs::path PictureBuilder::outputName(const fs::path& relativeSvg) {
@@ -77,7 +97,7 @@ bool PictureBuilder::draw(const fs::path& artDir, const fs::path& svg, const fs:
     }
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    if (!s || !overlay(artDir, svg, s)) {
+    if (!s || !overlay(artDir, svg, &s)) {
         if (!s) mErrors.push_back(svg.string() + ": " + SDL_GetError());
         SDL_FreeSurface(s);
         return false;
@@ -89,7 +109,7 @@ bool PictureBuilder::draw(const fs::path& artDir, const fs::path& svg, const fs:
 }
 
 // The overlay sheet beside the SVG, if there is one, drawn over the canvas.
-bool PictureBuilder::overlay(const fs::path& artDir, const fs::path& svg, SDL_Surface* canvas) {
+bool PictureBuilder::overlay(const fs::path& artDir, const fs::path& svg, SDL_Surface** canvas) {
     fs::path file = overlayOf(svg);
     std::ifstream in(file, std::ios::binary);
     if (!in) return true;
@@ -98,9 +118,12 @@ bool PictureBuilder::overlay(const fs::path& artDir, const fs::path& svg, SDL_Su
     OverlaySheet sheet;
     std::string error;
     OverlayPainter painter(artDir, mStory, mText);
-    if (sheet.parse(text.str(), &error) && painter.paint(canvas, sheet, &error)) return true;
-    mErrors.push_back(file.string() + ": " + error);
-    return false;
+    if (!sheet.parse(text.str(), &error) || !painter.paint(*canvas, sheet, &error)) {
+        mErrors.push_back(file.string() + ": " + error);
+        return false;
+    }
+    if (sheet.trimHorizontal()) *canvas = trimmedColumns(*canvas);
+    return true;
 }
 
 // An overlay sheet whose SVG is gone would silently draw nothing: it is an error.

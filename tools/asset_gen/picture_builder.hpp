@@ -32,7 +32,7 @@ public:
 
 private:
     bool draw(const std::filesystem::path& artDir, const std::filesystem::path& svg, const std::filesystem::path& out);
-    bool overlay(const std::filesystem::path& artDir, const std::filesystem::path& svg, SDL_Surface* canvas);
+    bool overlay(const std::filesystem::path& artDir, const std::filesystem::path& svg, SDL_Surface** canvas);
     void findOrphanSheets(const std::filesystem::path& artDir);
     const StoryTexts* mStory = nullptr;
     TextPainter mText;

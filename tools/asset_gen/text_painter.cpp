@@ -2,11 +2,15 @@
 #include "tools/asset_gen/text_painter.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <cmath>
+#include <string_view>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -38,6 +42,35 @@ std::u32string codePoints(const std::string& s) {
         i += n;
     }
     return out;
+}
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) out += char(c);
+    else if (c < 0x800) out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+    else if (c < 0x10000) out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    else out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    return out;
+}
+
+// Marks that may not begin a line, and marks that may not end one.
+bool opensNoLine(char32_t c) { return std::u32string_view(U"，。、：；？！」』）》〉】…—ー,.;:?!)~～").find(c) != std::u32string_view::npos; }
+bool endsNoLine(char32_t c) { return std::u32string_view(U"「『（《〈【(").find(c) != std::u32string_view::npos; }
+bool isWordLetter(char32_t c) { return c < 0x80 && (std::isalnum(int(c)) || c == '_' || c == '@' || c == '#' || c == '\''); }
+
+// The pieces a line may break between: a Latin word stays whole, marks keep to their neighbours.
+std::vector<std::string> breakPieces(const std::string& paragraph) {
+    std::vector<std::string> pieces;
+    bool glueNext = false;
+    std::u32string cps = codePoints(paragraph);
+    for (size_t i = 0; i < cps.size(); ++i) {
+        char32_t c = cps[i];
+        bool glue = glueNext || (!pieces.empty() && (opensNoLine(c) || (isWordLetter(c) && i > 0 && isWordLetter(cps[i - 1]))));
+        if (glue && !pieces.empty()) pieces.back() += utf8(c);
+        else pieces.push_back(utf8(c));
+        glueNext = endsNoLine(c);
+    }
+    return pieces;
 }
 
 // ---- finding the face
@@ -110,9 +143,30 @@ TTF_Font* TextPainter::font(bool bold, int size, int outline, std::string* error
 
 // ---- fitting
 
-int TextPainter::widest(TTF_Font* f, const std::string& words) {
+std::vector<std::string> TextPainter::lines(TTF_Font* f, const OverlayItem& item, const std::string& words) {
+    if (item.wrap <= 0) return linesOf(words);
+    std::vector<std::string> out;
+    for (auto& paragraph : linesOf(words)) {
+        std::string line;
+        for (auto& piece : breakPieces(paragraph)) {
+            int w = 0, h = 0;
+            std::string longer = line + piece;
+            TTF_SizeUTF8(f, longer.c_str(), &w, &h);
+            if (w <= item.wrap || line.empty()) {
+                line = longer;
+                continue;
+            }
+            out.push_back(line);
+            line = piece == " " || piece == "\u3000" ? "" : piece;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+int TextPainter::widest(TTF_Font* f, const std::vector<std::string>& lines) {
     int most = 0;
-    for (auto& l : linesOf(words)) {
+    for (auto& l : lines) {
         int w = 0, h = 0;
         if (!l.empty() && TTF_SizeUTF8(f, l.c_str(), &w, &h) == 0) most = std::max(most, w);
     }
@@ -125,7 +179,7 @@ bool TextPainter::fitSize(const OverlayItem& item, const std::string& words, int
     for (int tries = 0; tries < 8; ++tries) {
         TTF_Font* f = font(item.bold, *size, 0, error);
         if (!f) return false;
-        int w = widest(f, words) + int(std::ceil(2 * item.outline));
+        int w = widest(f, lines(f, item, words)) + int(std::ceil(2 * item.outline));
         if (item.width <= 0 || w <= item.width || *size <= 6) return true;
         *size = std::max(6, int(std::floor(*size * item.width / w)));
     }
@@ -134,11 +188,7 @@ bool TextPainter::fitSize(const OverlayItem& item, const std::string& words, int
 
 // ---- drawing
 
-bool TextPainter::paint(SDL_Surface* canvas, const OverlayItem& item, const std::string& words, std::string* error) {
-    int size = 0;
-    if (!fitSize(item, words, &size, error)) return false;
-    TTF_Font* f = font(item.bold, size, 0, error);
-    if (!f) return false;
+bool TextPainter::hasEveryLetter(TTF_Font* f, const std::string& words, std::string* error) {
     for (char32_t c : codePoints(words)) {
         if (c == '\n' || c == ' ' || TTF_GlyphIsProvided32(f, c)) continue;
         char code[16];
@@ -146,37 +196,69 @@ bool TextPainter::paint(SDL_Surface* canvas, const OverlayItem& item, const std:
         *error = std::string("the font has no letter ") + code + " in \"" + words + "\"";
         return false;
     }
-    int outline = int(std::lround(item.outline));
-    TTF_Font* stroke = outline > 0 ? font(item.bold, size, outline, error) : nullptr;
-    if (outline > 0 && !stroke) return false;
-    auto lines = linesOf(words);
+    return true;
+}
+
+// One line with its top-left at (x, y), its outline first.
+bool TextPainter::drawLine(SDL_Surface* canvas, const OverlayItem& item, const Faces& faces, const std::string& line,
+                           int x, int y, std::string* error) {
+    if (faces.stroke) {
+        const Rgba& oc = item.outlineColor;
+        SDL_Surface* o = TTF_RenderUTF8_Blended(faces.stroke, line.c_str(), SDL_Color{oc.r, oc.g, oc.b, 255});
+        if (o) compositeOver(canvas, o, x - faces.outline, y - faces.outline, oc.a / 255.0f * item.opacity);
+        SDL_FreeSurface(o);
+    }
+    const Rgba& c = item.color;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(faces.fill, line.c_str(), SDL_Color{c.r, c.g, c.b, 255});
+    if (!s) {
+        *error = "\"" + line + "\": " + TTF_GetError();
+        return false;
+    }
+    compositeOver(canvas, s, x, y, c.a / 255.0f * item.opacity);
+    SDL_FreeSurface(s);
+    return true;
+}
+
+// The short rounded bar the header's titles have under their word, centred under the words.
+void TextPainter::drawMark(SDL_Surface* canvas, const OverlayItem& item, float centre, float top, int size) {
+    float w = size * 1.05f, h = std::max(3.0f, size * 0.15f);
+    const Rgba& c = *item.mark;
+    char svg[400];
+    std::snprintf(svg, sizeof svg,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\"><rect x=\"0\" y=\"0\" "
+                  "width=\"%.1f\" height=\"%.1f\" rx=\"%.1f\" fill=\"#%02x%02x%02x\"/></svg>",
+                  int(std::ceil(w)), int(std::ceil(h)), w, h, h / 2, c.r, c.g, c.b);
+    SDL_RWops* rw = SDL_RWFromConstMem(svg, int(std::strlen(svg)));
+    SDL_Surface* bar = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (bar) compositeOver(canvas, bar, int(std::lround(centre - w / 2)), int(std::lround(top)), c.a / 255.0f * item.opacity);
+    SDL_FreeSurface(bar);
+}
+
+bool TextPainter::paint(SDL_Surface* canvas, const OverlayItem& item, const std::string& words, std::string* error) {
+    int size = 0;
+    if (!fitSize(item, words, &size, error)) return false;
+    Faces faces{font(item.bold, size, 0, error), nullptr, int(std::lround(item.outline))};
+    if (!faces.fill || !hasEveryLetter(faces.fill, words, error)) return false;
+    if (faces.outline > 0 && !(faces.stroke = font(item.bold, size, faces.outline, error))) return false;
+    auto rows = lines(faces.fill, item, words);
     float lh = item.lineHeight > 0 ? item.lineHeight * size / item.size : size * 1.3f;
+    float span = (rows.size() - 1) * lh;
     float first = item.y;  // the first line's baseline
-    float span = (lines.size() - 1) * lh;
     if (item.valign == VAlign::Top) first = item.y + kIdeographTop * size;
     if (item.valign == VAlign::Middle) first = item.y - span / 2 + (kIdeographTop - kIdeographBottom) / 2 * size;
     if (item.valign == VAlign::Bottom) first = item.y - span - kIdeographBottom * size;
-    float alpha = item.color.a / 255.0f * item.opacity;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
+    float left = 1e9f, right = -1e9f;
+    for (size_t i = 0; i < rows.size(); ++i) {
         int w = 0, h = 0;
-        TTF_SizeUTF8(f, lines[i].c_str(), &w, &h);
-        float left = item.align == Align::Left ? item.x : item.align == Align::Center ? item.x - w / 2.0f : item.x - w;
-        int px = int(std::lround(left)), py = int(std::lround(first + i * lh - TTF_FontAscent(f)));
-        if (stroke) {
-            SDL_Color oc{item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, 255};
-            SDL_Surface* o = TTF_RenderUTF8_Blended(stroke, lines[i].c_str(), oc);
-            if (o) compositeOver(canvas, o, px - outline, py - outline, item.outlineColor.a / 255.0f * item.opacity);
-            SDL_FreeSurface(o);
-        }
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, lines[i].c_str(), SDL_Color{item.color.r, item.color.g, item.color.b, 255});
-        if (!s) {
-            *error = std::string("\"") + lines[i] + "\": " + TTF_GetError();
-            return false;
-        }
-        compositeOver(canvas, s, px, py, alpha);
-        SDL_FreeSurface(s);
+        if (rows[i].empty() || TTF_SizeUTF8(faces.fill, rows[i].c_str(), &w, &h) != 0) continue;
+        float x = item.align == Align::Left ? item.x : item.align == Align::Center ? item.x - w / 2.0f : item.x - w;
+        left = std::min(left, x);
+        right = std::max(right, x + w);
+        int top = int(std::lround(first + i * lh - TTF_FontAscent(faces.fill)));
+        if (!drawLine(canvas, item, faces, rows[i], int(std::lround(x)), top, error)) return false;
     }
+    if (item.mark && right > left) drawMark(canvas, item, (left + right) / 2, first + span + kIdeographBottom * size + size * 0.3f, size);
     return true;
 }
 

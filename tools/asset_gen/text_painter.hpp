@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tools/asset_gen/overlay_sheet.hpp"
 
@@ -29,9 +30,20 @@ public:
     bool paint(SDL_Surface* canvas, const OverlayItem& item, const std::string& words, std::string* error);
 
 private:
+    struct Faces {
+        TTF_Font* fill = nullptr;
+        TTF_Font* stroke = nullptr;  // the same face with an outline, or none
+        int outline = 0;
+    };
+    bool hasEveryLetter(TTF_Font* f, const std::string& words, std::string* error);
+    bool drawLine(SDL_Surface* canvas, const OverlayItem& item, const Faces& faces, const std::string& line, int x, int y,
+                  std::string* error);
+    void drawMark(SDL_Surface* canvas, const OverlayItem& item, float centre, float top, int size);
     TTF_Font* font(bool bold, int size, int outline, std::string* error);
     bool fitSize(const OverlayItem& item, const std::string& words, int* size, std::string* error);
-    int widest(TTF_Font* f, const std::string& words);
+    // The words broken into the lines drawn: at "\n", and where they pass the item's wrap width.
+    std::vector<std::string> lines(TTF_Font* f, const OverlayItem& item, const std::string& words);
+    int widest(TTF_Font* f, const std::vector<std::string>& lines);
 
     std::string mFamily[2] = {"Noto Sans CJK TC", "Noto Sans CJK TC"};
     std::map<std::tuple<bool, int, int>, TTF_Font*> mFonts;

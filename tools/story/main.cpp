@@ -36,7 +36,8 @@ int usage() {
 bool readStory(const std::string& file, eng::Value& story) {
     eng::PlistResult r = eng::readPlistFile(file);
     if (!r.ok()) {
-        std::fprintf(stderr, "%s: %s\n", file.c_str(), r.error.c_str());
+        bool named = r.error.rfind(file + ":", 0) == 0;
+        std::fprintf(stderr, "%s%s\n", named ? "" : (file + ": ").c_str(), r.error.c_str());
         return false;
     }
     story = r.value;

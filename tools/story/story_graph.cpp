@@ -77,7 +77,7 @@ StoryGraph::StoryGraph(const Value& story, int follower)
     : mStory(story), mFollower(follower), mRoutes(story, follower) {}
 
 std::string StoryGraph::dot() const {
-    std::string title = "Follower " + std::to_string(mFollower) + " " + state::followerName(mStory, mFollower) +
+    std::string title = "Follower " + std::to_string(mFollower) + " · " + state::followerName(mStory, mFollower) +
                         ": gauge starts at " + number(mRoutes.startGauge()) +
                         "\\nchoices: blue −5, orange +2, red +5; black blocks; ends by the gauge they are picked at";
     std::string out = "digraph follower" + std::to_string(mFollower) + " {\n";

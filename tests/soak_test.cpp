@@ -1,0 +1,141 @@
+// The soak: hours of game time at full speed, headless, with all seven followers waiting for an
+// answer and answering every ten minutes, the feed posting every 30 seconds, and the player
+// going to the talk list and back after each round of answers. Resident memory and processor
+// time per game second must stay flat from the first hour to the last, compared as ratios within
+// the same run. The test command plays two hours (in the AddressSanitizer build too, where the
+// leak check at exit must find nothing); tests/soak/run-long plays 48 (TM_SOAK_HOURS).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "state/tmeet_code.hpp"
+#include "support/game_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kStart = 1767225600;  // the scripts' clock
+constexpr int kFollowers = 7;
+constexpr int kRoundsPerHour = 6;
+constexpr int kWait = 595;  // each follower answers 595 ticks after the player's line
+// Resident memory of the last hour against the first, and processor time per game second.
+constexpr double kMemoryRatio = 1.10;
+constexpr double kTickRatio = 1.25;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the quarantine and shadow memory make resident size meaningless
+#else
+constexpr bool kSanitized = false;
+#endif
+
+int soakHours() {
+    const char* h = std::getenv("TM_SOAK_HOURS");
+    int hours = h ? std::atoi(h) : 2;
+    return hours >= 2 ? hours : 2;
+}
+
+std::string code(int follower, int classId, int64_t at) {
+    return state::buildTmeetCode("01/01", follower, classId, 0, 0, 1, at);
+}
+
+// Each round every follower gets the player's line (the first choice of the looping story) and a
+// wait; after ten minutes each has answered, and the player looks at the talk list and comes back.
+std::string soakScript(int hours) {
+    std::ostringstream s;
+    s << "set bool show_opening true\nset bool tutorial_end true\n";
+    for (int f = 1; f <= kFollowers; ++f)
+        s << "set bool follower_release" << f << " true\nset text reply_line" << f << "_0 " << code(f, 2, kStart)
+          << "\nset int reply_line_index" << f << " 1\n";
+    s << "wait 9\nexpect-screen 6\nmeasure start time_line_index\n";
+    int line = 1;
+    for (int round = 0; round < hours * kRoundsPerHour; ++round) {
+        int64_t now = kStart + 9 + round * 601;
+        for (int f = 1; f <= kFollowers; ++f)
+            s << "set text reply_line" << f << "_" << line << " " << code(f, 3, now) << "\nset int reply_line_index" << f
+              << " " << line + 1 << "\nset int reply_time" << f << " " << kWait << "\n";
+        s << "wait 600\n";
+        for (int f = 1; f <= kFollowers; ++f) s << "expect reply_line_index" << f << " " << line + 2 << "\n";
+        line += 2;
+        s << "tap btnTalk\nwait 0.5\nexpect-screen 9\ntap btnTimeline\nwait 0.5\nexpect-screen 6\n";
+        if ((round + 1) % kRoundsPerHour == 0) s << "measure hour" << (round + 1) / kRoundsPerHour << " time_line_index\n";
+    }
+    return s.str();
+}
+
+struct Mark {
+    double clock = 0, rssKib = 0, cpuUs = 0, timeLine = 0;
+};
+
+// The "measure" lines of the output, by label.
+std::map<std::string, Mark> marks(const std::string& output) {
+    std::map<std::string, Mark> out;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("measure ", 0) != 0) continue;
+        std::istringstream words(line.substr(8));
+        std::string label, word;
+        words >> label;
+        Mark m;
+        while (words >> word) {
+            size_t eq = word.find('=');
+            if (eq == std::string::npos) continue;
+            double v = std::atof(word.c_str() + eq + 1);
+            std::string key = word.substr(0, eq);
+            if (key == "clock") m.clock = v;
+            if (key == "rss_kib") m.rssKib = v;
+            if (key == "cpu_us") m.cpuUs = v;
+            if (key == "time_line_index") m.timeLine = v;
+        }
+        out[label] = m;
+    }
+    return out;
+}
+
+double perGameSecond(const Mark& from, const Mark& to) { return (to.cpuUs - from.cpuUs) / (to.clock - from.clock); }
+
+std::string tail(const std::string& s) { return s.size() > 4000 ? s.substr(s.size() - 4000) : s; }
+
+}  // namespace
+
+TEST(Soak, MemoryAndTickTimeStayFlatFromTheFirstHourToTheLast) {
+    const int hours = soakHours();
+    std::string tmpl = (fs::temp_directory_path() / "tm-soak-XXXXXX").string();
+    fs::path work = mkdtemp(tmpl.data());
+    tmtest::GameProcess p;
+    p.args = {"--story", std::string(TM_FIXTURES) + "/story/soak.plist"};
+    tmtest::GameEnd end = tmtest::runGame(work / "data", soakScript(hours), p);
+
+    ASSERT_EQ(end.status, 0) << "every follower answered every round, and nothing leaked at exit\n" << tail(end.output);
+    EXPECT_EQ(end.output.find("LeakSanitizer"), std::string::npos) << tail(end.output);
+    auto m = marks(end.output);
+    ASSERT_TRUE(m.count("start") && m.count("hour1") && m.count("hour" + std::to_string(hours))) << tail(end.output);
+    const Mark &start = m["start"], &first = m["hour1"], &beforeLast = m["hour" + std::to_string(hours - 1)],
+               &last = m["hour" + std::to_string(hours)];
+
+    // Each hour the answers bring their two special tmeets each, and the feed draws 120 times (a
+    // draw of a follower with nothing to post posts nothing).
+    const int specials = kRoundsPerHour * kFollowers * 2;
+    for (int h = 1; h <= hours; ++h) {
+        const Mark& from = h == 1 ? start : m["hour" + std::to_string(h - 1)];
+        EXPECT_GE(m["hour" + std::to_string(h)].timeLine - from.timeLine, specials + 80) << "hour " << h;
+    }
+
+    double firstTick = perGameSecond(start, first), lastTick = perGameSecond(beforeLast, last);
+    double memory = last.rssKib / first.rssKib;
+    std::printf("soak: %d hours; processor time per game second %.0f µs in the first hour, %.0f µs in the last "
+                "(ratio %.3f); resident %.1f MiB after the first hour, %.1f MiB after the last (ratio %.3f); "
+                "%.0f timeline posts in the first hour, %.0f in the last\n",
+                hours, firstTick, lastTick, lastTick / firstTick, first.rssKib / 1024, last.rssKib / 1024, memory,
+                first.timeLine - start.timeLine, last.timeLine - beforeLast.timeLine);
+    EXPECT_LE(lastTick / firstTick, kTickRatio);
+    if (!kSanitized) {
+        EXPECT_LE(memory, kMemoryRatio);
+    }
+    fs::remove_all(work);
+}

@@ -1,0 +1,22 @@
+// The names that resource files ask for in their turn: a layout's sheets, pictures, nested layouts,
+// particle files and fonts (also the pictures its timeline shows); a sheet's frame files; a
+// particle file's picture.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/resource_check/want.hpp"
+
+namespace rescheck {
+
+class FileScanner {
+public:
+    // name is the resource name ("res/DialogEnd.csb"), text the file's content. A file that does
+    // not read gives a single want that cannot be met, with the reason as its kind of name.
+    static std::vector<Want> layoutWants(const std::string& name, const std::string& text, std::string* error);
+    static std::vector<Want> propertyListWants(const std::string& name, const std::string& text, std::string* error);
+    // The frame names of a sprite sheet (empty when the file is not a sheet).
+    static std::vector<std::string> sheetFrames(const std::string& text);
+};
+
+}  // namespace rescheck
