@@ -8,9 +8,9 @@
 #include "frame/common.hpp"
 #include "frame/game_manager.hpp"
 #include "frame/platform.hpp"
-#include "host/host.hpp"
 #include "logic/reply_waits.hpp"
 #include "services/ad_manager.hpp"
+#include "services/common_native.hpp"
 #include "services/local_notification.hpp"
 #include "services/morvix.hpp"
 #include "state/keys.hpp"
@@ -71,7 +71,7 @@ void AppMain::applicationWillEnterForeground() {
 void AppMain::loadMorvixCallBack(int status) {
     eng::log("morvix loaded: %d (is_ios_release %d)", status, int(Morvix::isIosRelease));
     GameManager* gm = GameManager::getInstance();
-    if (host::Host* host = Platform::get().host) gm->mApiLevel = host->getApiLevel();
+    gm->mApiLevel = CommonNative::getApiLevel();
     gm->mLabelMode = 1;  // labels in the bitmap fonts
     eng::Store& store = *Platform::get().store;
     set(store, keys::statusFlag, 2);

@@ -1,6 +1,6 @@
 #include "app/measure_commands.hpp"
 
-#include <time.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,22 +24,22 @@ long residentKib() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Processor time of every thread of the process, the countdown workers included.
-long long cpuMicroseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
-}
+long long microseconds(const timeval& t) { return (long long)t.tv_sec * 1000000 + t.tv_usec; }
 
-// One line on standard output:
-//   measure LABEL clock=<game second> rss_kib=<resident KiB> cpu_us=<processor µs> KEY=<value>...
+// One line on standard output, the processor times of every thread of the process (the countdown
+// workers included), in the program itself and in the kernel on its behalf (the disk syncs):
+//   measure LABEL clock=<game second> rss_kib=<resident KiB> user_us=<µs> system_us=<µs> KEY=<value>...
 LineResult measure(const ScriptLine& l, std::string& m) {
     if (l.words.empty()) {
         m = "usage: measure LABEL [KEY...]";
         return LineResult::Error;
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::string line = "measure " + l.words[0] + " clock=" + std::to_string(eng::Clock::get().now()) +
-                       " rss_kib=" + std::to_string(residentKib()) + " cpu_us=" + std::to_string(cpuMicroseconds());
+                       " rss_kib=" + std::to_string(residentKib()) + " user_us=" +
+                       std::to_string(microseconds(usage.ru_utime)) + " system_us=" +
+                       std::to_string(microseconds(usage.ru_stime));
     eng::Store* store = Platform::get().store;
     for (size_t i = 1; i < l.words.size(); ++i) {
         auto value = store ? state::describeKey(*store, l.words[i]) : std::nullopt;

@@ -15,8 +15,7 @@
 #include "engine/ui_button.hpp"
 #include "engine/ui_scroll_view.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
-#include "host/host.hpp"
+#include "services/open_url.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
@@ -26,8 +25,6 @@ namespace {
 constexpr int kTagDialog = 1005;
 constexpr int kZDialog = 15;
 constexpr int kTagTutorialArrow = 300;
-// The official account's page, opened by the credits and the official-account dialogs.
-constexpr const char* kOfficialAccountUrl = "https://example.com/tmitter/official";
 
 std::string numbered(const char* format, int n) {
     char text[64];
@@ -342,7 +339,7 @@ void Common::createReviewingDialog(const std::string& file) {
     std::weak_ptr<eng::Node> weak = dialog;
     onClick(buttonIn(panel, "btnReview"), [this, weak] {
         Sounds::playSE(20);
-        if (auto* host = Platform::get().host) host->showStorePage(state::packageName(mSettings));
+        OpenUrl::showStorePage(state::packageName(mSettings));
         hideDialog(weak.lock());
     });
     onClick(buttonIn(panel, "btnClose"), [this, weak] {
@@ -455,7 +452,7 @@ void Common::createOfficelTwitter() {
 void Common::wireOfficialAccountDialog(const eng::NodePtr& dialog, const eng::NodePtr& panel) {
     onClick(buttonIn(panel, "btnTwitter"), [] {
         Sounds::playSE(20);
-        if (auto* host = Platform::get().host) host->showOpenUrl(kOfficialAccountUrl);
+        OpenUrl::showOfficialAccount();
     });
     std::weak_ptr<eng::Node> weak = dialog;
     onClick(buttonIn(panel, "btnClose"), [this, weak] {

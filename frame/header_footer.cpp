@@ -10,8 +10,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
-#include "host/host.hpp"
+#include "services/app_share.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
@@ -171,7 +170,7 @@ void Common::tapHeaderRetry() {
 
 void Common::onHeaderShare() {
     Sounds::playSE(20);
-    if (auto* host = Platform::get().host) host->showShareDialog(state::shareText(mSettings), "twitter.android", "shareimg.jpg");
+    ext::AppShare::showShareDialog(state::shareText(mSettings).c_str(), 0, "shareimg.jpg");
 }
 
 void Common::onHeaderBack() {

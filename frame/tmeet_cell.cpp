@@ -28,6 +28,7 @@ constexpr int kPartZ = 5;
 constexpr int kMainListTag = 2000;
 constexpr int kViewerTag = 5010;
 constexpr int kViewerZ = 110;
+constexpr float kGaugeRoom = 82;  // the fire gauge's column at the right of a reply thread
 
 std::string format02(const char* pattern, int n) {
     char buf[64];
@@ -178,6 +179,7 @@ private:
     std::string iconFrame() const;
     std::string nameText() const;
     std::string idText() const;
+    float rightRoom() const;
     eng::LabelPtr greyLabel(const std::string& text, eng::Vec2 anchor);
     bool isTalkCell() const { return mTalkList || state::getClassId(mCode) == state::kClassFirst; }
 
@@ -324,7 +326,7 @@ void CellBuilder::addBody() {
         for (size_t letter : marks.blueLetters)
             if (letter < shown) mBody->setLetterColor(letter, kLinkBlue);
     }
-    mBody->setMaxLineWidth(520 / mBody->getScale());
+    mBody->setMaxLineWidth((520 - rightRoom()) / mBody->getScale());
     mBody->setAlignment(eng::TextHAlignment::Left);
     mBody->setAnchorPoint({0, 0});
     mScreen.setLabelHeight(mBody, 22);
@@ -375,6 +377,11 @@ void CellBuilder::addBottomRow() {
 
 // ---- placing
 
+// A reply thread keeps its right edge free for the fire gauge that hangs over the list.
+float CellBuilder::rightRoom() const {
+    return GameManager::getInstance()->mScreenType == kScreenReply ? kGaugeRoom : 0;
+}
+
 void CellBuilder::place() {
     float top = mH;
     mIcon->setPosition(10, top - 10 - mRetweet);
@@ -386,7 +393,7 @@ void CellBuilder::place() {
         float nameY = top - mName->getContentSize().height - 7 - mRetweet;
         mName->setPosition(textX, nameY);
         mId->setPosition(textX + mName->getContentSize().width * 0.48f + 5, nameY);
-        mDate->setPosition(mWidth - 10, nameY);
+        mDate->setPosition(mWidth - 10 - rightRoom(), nameY);
         textY = nameY - mBody->getContentSize().height;
     }
     mBody->setPosition(textX, textY);

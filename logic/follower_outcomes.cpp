@@ -25,7 +25,7 @@ constexpr int kFireGaugeTag = 2004;
 constexpr int kFireGaugeZ = 10;
 constexpr float kGaugeStep = 0.05f;       // one percent per step: 20 percent a second
 constexpr float kGaugeFirstStep = 0.1f;
-constexpr float kListTopMargin = 116;     // the header's height
+constexpr float kHeaderHeight = 150;      // when the screen has no header node
 const char* const kGaugeAnimation = "updateFireGagueAnimation";
 
 GameManager& gm() { return *GameManager::getInstance(); }
@@ -61,7 +61,9 @@ void withdrawSpecialTmeets(eng::Store& store, int follower, const eng::Value& an
 // The thread drawn again from its first `lines` lines, from the top of the list.
 void rebuildThread(Common& s, int follower, int lines) {
     if (!s.mMainList) return;
-    s.mMainList->setPositionY(eng::Director::get().getVisibleSize().height - kListTopMargin);
+    // The list hangs right under the header as drawn, as the screen placed it.
+    float header = s.mHeader ? s.mHeader->getContentSize().height : kHeaderHeight;
+    s.mMainList->setPositionY(eng::Director::get().getVisibleSize().height - header);
     s.mMainList->removeAllItems();
     s.mListHeight = 0;
     const bool mail = gm().mScreenType == kScreenMail;

@@ -2,9 +2,8 @@
 
 #include "engine/log.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
 #include "frame/tl_layout.hpp"
-#include "host/host.hpp"
+#include "services/google_analytics.hpp"
 
 namespace reply_links {
 
@@ -15,7 +14,7 @@ void movieRetryDialog(Common& screen) { screen.createMovieRetryDialog(); }
 void showHeaderMovie(Common& screen) { screen.showHeaderMovie(); }
 
 void trackEvent(const std::string& category, const std::string& action, const std::string& label) {
-    if (auto* host = Platform::get().host) host->trackEvent(category, action, label);
+    ext::GoogleAnalytics::trackEvent(category.c_str(), action.c_str(), label.c_str());
 }
 
 }  // namespace reply_links

@@ -16,8 +16,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
-#include "host/host.hpp"
+#include "services/google_analytics.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
 
@@ -70,7 +69,7 @@ bool isIdCharacter(const std::string& c) {
 }
 
 void track(const std::string& label) {
-    if (auto* host = Platform::get().host) host->trackEvent("ユーザ情報", "変更", label);
+    ext::GoogleAnalytics::trackEvent("ユーザ情報", "変更", label.c_str());
 }
 
 }  // namespace

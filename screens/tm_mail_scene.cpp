@@ -32,6 +32,7 @@ constexpr float kClosedBarHeight = 75;  // room left under the list for the clos
 constexpr int kMailFollower = 6;
 constexpr int kUndeliveredBranch = 9;  // the choice set whose replies no longer reach the follower
 constexpr float kDeliveredGauge = 60;
+constexpr float kGaugeRoom = 82;  // the fire gauge's column at the right, over the list
 
 GameManager& gm() { return *GameManager::getInstance(); }
 
@@ -183,10 +184,11 @@ struct MailBubble {
         box->addChild(tail);
         box->addChild(message);
     }
-    // The player's mail, at the right edge; one not delivered leaves room for its mark. Its height.
+    // The player's mail, at the right edge left of the fire gauge; one not delivered leaves room for
+    // its mark. Its height.
     float placeRight() {
         make();
-        float width = cell->getContentSize().width, dateHeight = date->getContentSize().height;
+        float width = cell->getContentSize().width - kGaugeRoom, dateHeight = date->getContentSize().height;
         box->setPosition(width - (w + (undelivered ? 60 : 30)), dateHeight + 5);
         if (undelivered) {
             auto mark = makeFailureMark();

@@ -11,8 +11,8 @@
 #include "engine/node_path.hpp"
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
-#include "frame/platform.hpp"
-#include "host/host.hpp"
+#include "services/app_share.hpp"
+#include "services/open_url.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
@@ -22,12 +22,6 @@ using namespace state;
 namespace {
 
 const eng::Color3B kGrey{140, 140, 140};
-// Where the game's store page and official account live.
-constexpr const char* kStoreHost = "https://play.google.com";
-constexpr const char* kOfficialAccountUrl = "https://example.com/tmitter/official";
-
-host::Host* theHost() { return Platform::get().host; }
-
 eng::ButtonPtr buttonIn(const eng::NodePtr& page, const std::string& path) {
     return std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(page, path));
 }
@@ -104,19 +98,11 @@ void wireServices(Common& screen, const eng::NodePtr& page) {
     onTap(buttonIn(page, "btnProfile"), [self] { self->createProfilePage(true); });
     onTap(buttonIn(page, "btnCredit"), [self] { self->createCreditDialog(); });
     std::string text = shareText(screen.mSettings);
-    onTap(buttonIn(page, "btnTwitter"), [text] {
-        if (auto* host = theHost()) host->showShareDialog(text, "twitter.android", "shareimg.jpg");
-    });
-    onTap(buttonIn(page, "btnLine"), [text] {
-        if (auto* host = theHost()) host->showShareDialog(text, "line.android", "shareimg.jpg");
-    });
-    std::string storePage = std::string(kStoreHost) + "/store/apps/details?id=" + packageName(screen.mSettings);
-    onTap(buttonIn(page, "btnReview"), [storePage] {
-        if (auto* host = theHost()) host->showOpenUrl(storePage);
-    });
-    onTap(buttonIn(page, "btnOfficialTwitter"), [] {
-        if (auto* host = theHost()) host->showOpenUrl(kOfficialAccountUrl);
-    });
+    onTap(buttonIn(page, "btnTwitter"), [text] { ext::AppShare::showShareDialog(text.c_str(), 0, "shareimg.jpg"); });
+    onTap(buttonIn(page, "btnLine"), [text] { ext::AppShare::showShareDialog(text.c_str(), 2, "shareimg.jpg"); });
+    std::string package = packageName(screen.mSettings);
+    onTap(buttonIn(page, "btnReview"), [package] { OpenUrl::showStorePage(package); });
+    onTap(buttonIn(page, "btnOfficialTwitter"), [] { OpenUrl::showOfficialAccount(); });
 }
 
 }  // namespace

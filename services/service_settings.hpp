@@ -1,8 +1,9 @@
 // The settings of the outside services the game talks to (the ad-configuration service and its
-// credentials, the device facts it is told). They are the player's, not the program's: simple
-// "key=value" lines in services.conf in the player's config folder, each overridden by the
-// environment variable TMITTER_<KEY in capitals> when that is set (even to nothing). Blank lines
-// and lines starting with '#' are skipped; spaces around keys and values are dropped.
+// credentials, the device facts it is told, the official account's page). They are the player's,
+// not the program's: simple "key=value" lines in services.conf in the player's config folder, each
+// overridden by the environment variable TMITTER_<KEY in capitals> when that is set (even to
+// nothing). Blank lines and lines starting with '#' are skipped; spaces around keys and values are
+// dropped.
 #pragma once
 #include <map>
 #include <string>

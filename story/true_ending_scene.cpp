@@ -1,8 +1,7 @@
 #include "story/true_ending_scene.hpp"
 
 #include "engine/layout_loader.hpp"
-#include "frame/platform.hpp"
-#include "host/host.hpp"
+#include "services/google_analytics.hpp"
 
 TrueEndingScene::~TrueEndingScene() = default;
 
@@ -11,7 +10,7 @@ bool TrueEndingScene::setup() {
     if (!mStoryRoot) return false;
     positionFillDefference(mStoryRoot);
     addChild(mStoryRoot, 1);
-    if (auto* host = Platform::get().host) host->trackEvent("ユーザ情報", "プレイ状況", "トゥルーエンド");
+    ext::GoogleAnalytics::trackEvent("ユーザ情報", "プレイ状況", "トゥルーエンド");
     return true;
 }
 

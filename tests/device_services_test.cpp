@@ -122,6 +122,49 @@ TEST(DeviceServices, TheWrappersPassTheirCallsToTheHost) {
     eng::setLogQuiet(false);
 }
 
+// The game's own addresses: the store page of the story's package, and the official account from
+// the setting "official_account_url" (services.conf, over it the environment), else the default.
+TEST(DeviceServices, TheStorePageAndTheOfficialAccountGoThroughTheOpenAddressCall) {
+    TempDir config;
+    fs::create_directories(config.path / "tmitter");
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string savedConfig = oldConfig ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+    host::RecordingHost h;
+    Platform::get() = Platform{nullptr, nullptr, &h};
+    const std::string official = R"(showOpenUrl("https://example.com/tmitter/official"))";
+    const struct {
+        const char* file;  // services.conf, null for none
+        const char* env;   // TMITTER_OFFICIAL_ACCOUNT_URL, null for unset
+        std::function<void()> call;
+        std::string recorded;
+    } rows[] = {
+        {nullptr, nullptr, [] { OpenUrl::showOfficialAccount(); }, official},
+        {"official_account_url = https://social.example/tmitter\n", nullptr, [] { OpenUrl::showOfficialAccount(); },
+         R"(showOpenUrl("https://social.example/tmitter"))"},
+        {"official_account_url=https://social.example/tmitter\n", "https://other.example/t", [] { OpenUrl::showOfficialAccount(); },
+         R"(showOpenUrl("https://other.example/t"))"},
+        {"official_account_url=https://social.example/tmitter\n", "", [] { OpenUrl::showOfficialAccount(); }, official},
+        {nullptr, nullptr, [] { OpenUrl::showStorePage("com.example.tmitter"); },
+         R"(showOpenUrl("https://play.google.com/store/apps/details?id=com.example.tmitter"))"},
+        {nullptr, nullptr, [] { OpenUrl::showStorePage("a b&c=d"); },
+         R"(showOpenUrl("https://play.google.com/store/apps/details?id=a%20b%26c%3Dd"))"},
+    };
+    for (const auto& row : rows) {
+        fs::remove(config.path / "tmitter/services.conf");
+        if (row.file) std::ofstream(config.path / "tmitter/services.conf") << row.file;
+        if (row.env) setenv("TMITTER_OFFICIAL_ACCOUNT_URL", row.env, 1);
+        else unsetenv("TMITTER_OFFICIAL_ACCOUNT_URL");
+        h.clear();
+        row.call();
+        EXPECT_EQ(h.callTexts(), std::vector<std::string>{row.recorded}) << (row.file ? row.file : "") << (row.env ? row.env : "");
+    }
+    unsetenv("TMITTER_OFFICIAL_ACCOUNT_URL");
+    if (oldConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    Platform::get() = Platform{};
+}
+
 // ---- the desktop host
 
 TEST(DesktopHost, OpensHttpAndHttpsAddressesOnlyAndLogsTheRest) {

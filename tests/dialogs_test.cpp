@@ -3,6 +3,7 @@
 // keeps every touch from what lies below it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "engine/label.hpp"
@@ -95,8 +96,9 @@ TEST_F(Dialogs, EachButtonDoesWhatItSays) {
         std::vector<std::string> after;  // the dialogs open afterwards
         const char* hostCall;            // "" for none
     };
-    const std::string store = "showStorePage(\"com.example.tmitter\")";
+    const std::string store = "showOpenUrl(\"https://play.google.com/store/apps/details?id=com.example.tmitter\")";
     const std::string official = "showOpenUrl(\"https://example.com/tmitter/official\")";
+    setenv("TMITTER_OFFICIAL_ACCOUNT_URL", "", 1);  // the game's own account, whatever services.conf says
     const Case cases[] = {
         {"game over, retry", [](Common& s) { s.createGameOverDialog(0); }, "btnRetry", {20}, just("res/DialogRetry.csb"), ""},
         {"game over, close", [](Common& s) { s.createGameOverDialog(1); }, "btnClose", {22}, none(), ""},
@@ -125,6 +127,7 @@ TEST_F(Dialogs, EachButtonDoesWhatItSays) {
         EXPECT_EQ(dialogs(), c.after) << c.what;
         EXPECT_EQ(host.callTexts(), *c.hostCall ? std::vector<std::string>{c.hostCall} : std::vector<std::string>{}) << c.what;
     }
+    unsetenv("TMITTER_OFFICIAL_ACCOUNT_URL");
 }
 
 TEST_F(Dialogs, TheTmeetNoticeLeavesAnArrowPointingAtTheFirstTmeet) {

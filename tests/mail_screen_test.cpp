@@ -50,10 +50,11 @@ TEST_P(MailMarks, RepliesOfSetNineUnderSixtyAreNotDelivered) {
     EXPECT_EQ(mark != nullptr, c.undelivered);
     auto bubble = reply->findDescendant("mailBubble");
     float w = bubble->getContentSize().width;
-    EXPECT_FLOAT_EQ(bubble->getPositionX(), 640 - (w + (c.undelivered ? 60 : 30)));
+    const float right = 640 - 82;  // the player's side ends left of the fire gauge
+    EXPECT_FLOAT_EQ(bubble->getPositionX(), right - (w + (c.undelivered ? 60 : 30)));
     if (mark) {
         EXPECT_EQ(mark->getAnchorPoint(), (eng::Vec2{1, 0}));
-        EXPECT_FLOAT_EQ(mark->getPositionX(), 640 - 9);
+        EXPECT_FLOAT_EQ(mark->getPositionX(), right - 9);
     }
 }
 

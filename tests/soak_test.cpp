@@ -1,8 +1,9 @@
 // The soak: hours of game time at full speed, headless, with all seven followers waiting for an
 // answer and answering every ten minutes, the feed posting every 30 seconds, and the player
 // going to the talk list and back after each round of answers. Resident memory and processor
-// time per game second must stay flat from the first hour to the last, compared as ratios within
-// the same run. The test command plays two hours (in the AddressSanitizer build too, where the
+// time per game second (the program's own, not the kernel's disk syncs, which follow how busy
+// the disk is) must stay flat from the first hour to the last, compared as ratios within the
+// same run. The test command plays two hours (in the AddressSanitizer build too, where the
 // leak check at exit must find nothing); tests/soak/run-long plays 48 (TM_SOAK_HOURS).
 #include <gtest/gtest.h>
 
@@ -46,22 +47,23 @@ std::string code(int follower, int classId, int64_t at) {
 
 // Each round every follower gets the player's line (the first choice of the looping story) and a
 // wait; after ten minutes each has answered, and the player looks at the talk list and comes back.
+// The player's line takes the place of the last round's, as after a restart of the thread, so
+// every follower stays at its first stage and keeps posting to the timeline; the mobs are out too.
 std::string soakScript(int hours) {
     std::ostringstream s;
     s << "set bool show_opening true\nset bool tutorial_end true\n";
     for (int f = 1; f <= kFollowers; ++f)
         s << "set bool follower_release" << f << " true\nset text reply_line" << f << "_0 " << code(f, 2, kStart)
-          << "\nset int reply_line_index" << f << " 1\n";
+          << "\n";
+    for (int mob = 11; mob <= 19; ++mob) s << "set bool mob_follower_release" << mob << " true\n";
     s << "wait 9\nexpect-screen 6\nmeasure start time_line_index\n";
-    int line = 1;
     for (int round = 0; round < hours * kRoundsPerHour; ++round) {
         int64_t now = kStart + 9 + round * 601;
         for (int f = 1; f <= kFollowers; ++f)
-            s << "set text reply_line" << f << "_" << line << " " << code(f, 3, now) << "\nset int reply_line_index" << f
-              << " " << line + 1 << "\nset int reply_time" << f << " " << kWait << "\n";
+            s << "set text reply_line" << f << "_1 " << code(f, 3, now) << "\nset int reply_line_index" << f
+              << " 2\nset int reply_time" << f << " " << kWait << "\n";
         s << "wait 600\n";
-        for (int f = 1; f <= kFollowers; ++f) s << "expect reply_line_index" << f << " " << line + 2 << "\n";
-        line += 2;
+        for (int f = 1; f <= kFollowers; ++f) s << "expect reply_line_index" << f << " 3\n";
         s << "tap btnTalk\nwait 0.5\nexpect-screen 9\ntap btnTimeline\nwait 0.5\nexpect-screen 6\n";
         if ((round + 1) % kRoundsPerHour == 0) s << "measure hour" << (round + 1) / kRoundsPerHour << " time_line_index\n";
     }
@@ -69,7 +71,7 @@ std::string soakScript(int hours) {
 }
 
 struct Mark {
-    double clock = 0, rssKib = 0, cpuUs = 0, timeLine = 0;
+    double clock = 0, rssKib = 0, userUs = 0, systemUs = 0, timeLine = 0;
 };
 
 // The "measure" lines of the output, by label.
@@ -89,7 +91,8 @@ std::map<std::string, Mark> marks(const std::string& output) {
             std::string key = word.substr(0, eq);
             if (key == "clock") m.clock = v;
             if (key == "rss_kib") m.rssKib = v;
-            if (key == "cpu_us") m.cpuUs = v;
+            if (key == "user_us") m.userUs = v;
+            if (key == "system_us") m.systemUs = v;
             if (key == "time_line_index") m.timeLine = v;
         }
         out[label] = m;
@@ -97,7 +100,9 @@ std::map<std::string, Mark> marks(const std::string& output) {
     return out;
 }
 
-double perGameSecond(const Mark& from, const Mark& to) { return (to.cpuUs - from.cpuUs) / (to.clock - from.clock); }
+double perGameSecond(double Mark::*time, const Mark& from, const Mark& to) {
+    return (to.*time - from.*time) / (to.clock - from.clock);
+}
 
 std::string tail(const std::string& s) { return s.size() > 4000 ? s.substr(s.size() - 4000) : s; }
 
@@ -123,15 +128,17 @@ TEST(Soak, MemoryAndTickTimeStayFlatFromTheFirstHourToTheLast) {
     const int specials = kRoundsPerHour * kFollowers * 2;
     for (int h = 1; h <= hours; ++h) {
         const Mark& from = h == 1 ? start : m["hour" + std::to_string(h - 1)];
-        EXPECT_GE(m["hour" + std::to_string(h)].timeLine - from.timeLine, specials + 80) << "hour " << h;
+        EXPECT_GE(m["hour" + std::to_string(h)].timeLine - from.timeLine, specials + 100) << "hour " << h;
     }
 
-    double firstTick = perGameSecond(start, first), lastTick = perGameSecond(beforeLast, last);
+    double firstTick = perGameSecond(&Mark::userUs, start, first);
+    double lastTick = perGameSecond(&Mark::userUs, beforeLast, last);
     double memory = last.rssKib / first.rssKib;
     std::printf("soak: %d hours; processor time per game second %.0f µs in the first hour, %.0f µs in the last "
-                "(ratio %.3f); resident %.1f MiB after the first hour, %.1f MiB after the last (ratio %.3f); "
-                "%.0f timeline posts in the first hour, %.0f in the last\n",
-                hours, firstTick, lastTick, lastTick / firstTick, first.rssKib / 1024, last.rssKib / 1024, memory,
+                "(ratio %.3f; in the kernel %.0f and %.0f µs); resident %.1f MiB after the first hour, %.1f MiB "
+                "after the last (ratio %.3f); %.0f timeline posts in the first hour, %.0f in the last\n",
+                hours, firstTick, lastTick, lastTick / firstTick, perGameSecond(&Mark::systemUs, start, first),
+                perGameSecond(&Mark::systemUs, beforeLast, last), first.rssKib / 1024, last.rssKib / 1024, memory,
                 first.timeLine - start.timeLine, last.timeLine - beforeLast.timeLine);
     EXPECT_LE(lastTick / firstTick, kTickRatio);
     if (!kSanitized) {

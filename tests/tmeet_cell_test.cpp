@@ -3,6 +3,7 @@
 // and the talk list's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "engine/clock.hpp"
@@ -436,6 +437,16 @@ TEST_F(TmeetCell, FollowerSixArrivesByMailAndTheTrueEndDialogWaitsForTheNextVisi
     EXPECT_TRUE(get(*store, keys::mobFollowerRelease(17)));
     EXPECT_FALSE(get(*store, keys::showTrueEndDialog));
     EXPECT_FALSE(screen->getChildByTag(1005));
+    // The footer's mail tab pulses ("notice") and comes to rest at its own size.
+    auto mail = screen->mFooter->findDescendant("btnMail");
+    ASSERT_TRUE(mail);
+    float largest = mail->getScale();
+    for (int i = 0; i < 70; ++i) {
+        eng::Director::get().step(1.f / 60);
+        largest = std::max(largest, mail->getScale());
+    }
+    EXPECT_GT(largest, 1.2f);
+    EXPECT_FLOAT_EQ(mail->getScale(), 1);
 
     open<TmTimeLineScene>(kScreenTimeline);
     EXPECT_TRUE(get(*store, keys::showTrueEndDialog));

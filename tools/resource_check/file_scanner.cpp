@@ -91,10 +91,10 @@ std::vector<Want> FileScanner::propertyListWants(const std::string& name, const 
     return out;
 }
 
-std::vector<std::string> FileScanner::sheetFrames(const std::string& text) {
-    std::vector<std::string> frames;
+std::vector<std::pair<std::string, std::string>> FileScanner::sheetFrames(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> frames;
     auto parsed = eng::parsePlist(text);
-    for (const auto& [frame, r] : parsed.value["frames"].asMap()) frames.push_back(frame);
+    for (const auto& [frame, r] : parsed.value["frames"].asMap()) frames.emplace_back(frame, r["file"].asString());
     return frames;
 }
 

@@ -3,6 +3,7 @@
 // particle file's picture.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/resource_check/want.hpp"
@@ -15,8 +16,9 @@ public:
     // not read gives a single want that cannot be met, with the reason as its kind of name.
     static std::vector<Want> layoutWants(const std::string& name, const std::string& text, std::string* error);
     static std::vector<Want> propertyListWants(const std::string& name, const std::string& text, std::string* error);
-    // The frame names of a sprite sheet (empty when the file is not a sheet).
-    static std::vector<std::string> sheetFrames(const std::string& text);
+    // The frames of a sprite sheet with the picture file of each (empty for a frame of the sheet's
+    // own picture); none when the file is not a sheet.
+    static std::vector<std::pair<std::string, std::string>> sheetFrames(const std::string& text);
 };
 
 }  // namespace rescheck

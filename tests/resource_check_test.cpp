@@ -1,0 +1,62 @@
+// The build's resource check on a small broken game (tests/fixtures/resource_check): every kind of
+// missing name is listed with who asks for it, and nothing that is there or only talked about.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun runTool(const std::string& command) {
+    ToolRun r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+    int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+ToolRun checkFixture() {
+    fs::path tool = fs::path(TM_TMITTER).parent_path() / "resource_check";
+    fs::path game = fs::path(TM_FIXTURES) / "resource_check";
+    return runTool(tool.string() + " " + game.string() + " " + (game / "assets").string());
+}
+
+}  // namespace
+
+TEST(ResourceCheck, ListsEveryMissingNameWithWhoAsks) {
+    ToolRun r = checkFixture();
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* line : {
+             "gone.png: no sprite frame of a loaded sheet and no picture file (asked for by frame/screen.cpp:6)",
+             "nowhere.png: no sprite frame of a loaded sheet and no picture file (asked for by res/Panel.csb: Panel/icon picture)",
+             "particles/dot.png: no sprite frame of a loaded sheet and no picture file (asked for by particles/fire.plist: texture)",
+             "jpg/cat.jpg: no such file (asked for by settings.plist: image)",
+             "art/chara_02.png: no such file (asked for by res/sheet.plist: frame chara_02.png)",
+             "chara_02.png: no sprite frame of a loaded sheet and no picture file (asked for by frame/screen.cpp:8 chara_%02d.png)",
+             "thing_%02d.png: a name built at run time that tools/resource_check/name_ranges.cpp has no range for",
+             "sound 29: not in sounds.plist",
+         })
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    EXPECT_NE(r.output.find("8 of "), std::string::npos) << r.output;
+}
+
+TEST(ResourceCheck, FindsWhatIsThereAndIgnoresComments) {
+    ToolRun r = checkFixture();
+    // here.png is a frame whose picture is in the assets folder; chara_01.png's is in res/.
+    EXPECT_EQ(r.output.find("commented.png"), std::string::npos) << r.output;
+    for (const char* name : {"here.png:", "chara_01.png:", "art/here.png:", "res/Panel.csb:", "res/sheet.plist:", "sound 20:"})
+        EXPECT_EQ(r.output.find(std::string("\n  ") + name), std::string::npos) << name << "\n" << r.output;
+}

@@ -1,0 +1,150 @@
+// Sections: gathering · resolving.
+#include "tools/resource_check/resource_check.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/file_utils.hpp"
+#include "engine/plist.hpp"
+#include "tools/resource_check/file_scanner.hpp"
+#include "tools/resource_check/name_ranges.hpp"
+#include "tools/resource_check/source_scanner.hpp"
+
+namespace rescheck {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folders of the game (the engine and the tools load nothing of their own).
+constexpr const char* kGameFolders[] = {"app", "host", "state", "logic", "frame", "screens", "story", "sound", "services"};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string keyOf(const Want& w) { return std::to_string(int(w.kind)) + "\t" + w.name; }
+
+eng::Value readList(const std::string& name) {
+    std::string path = eng::FileUtils::get().fullPathFor(name);
+    return path.empty() ? eng::Value() : eng::readPlistFile(path).value;
+}
+
+}  // namespace
+
+ResourceCheck::ResourceCheck(fs::path sourceDir, fs::path assetDir) : mSourceDir(std::move(sourceDir)) {
+    auto& files = eng::FileUtils::get();
+    files.clearSearchPaths();
+    for (const fs::path& p : {mSourceDir, mSourceDir / "res", assetDir, assetDir / "res"}) files.addSearchPath(p.string());
+}
+
+std::vector<Missing> ResourceCheck::run() {
+    mStory = readList("settings.plist");
+    mSounds = readList("sounds.plist");
+    if (!mStory.isMap()) miss({"settings.plist", Kind::File, "the game"}, "no story file, or it does not read");
+    addSourceWants();
+    addStoryWants();
+    while (!mQueue.empty()) {
+        Want w = mQueue.back();
+        mQueue.pop_back();
+        if (w.kind == Kind::Sound) resolveSound(w);
+        else if (w.kind == Kind::File) resolveFile(w);
+        else mPictures.push_back(w);
+    }
+    for (const auto& p : mPictures) resolvePicture(p);
+    for (auto& m : mMissing) m.askers = std::max(1, mSeen[keyOf(m.want)]);
+    std::sort(mMissing.begin(), mMissing.end(), [](const Missing& a, const Missing& b) { return a.want.name < b.want.name; });
+    return mMissing;
+}
+
+// ---- gathering
+
+void ResourceCheck::addSourceWants() {
+    std::vector<fs::path> sources;
+    for (const char* folder : kGameFolders) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(mSourceDir / folder, ec); !ec && it != fs::recursive_directory_iterator(); ++it) {
+            auto ext = it->path().extension();
+            if (it->is_regular_file() && (ext == ".cpp" || ext == ".hpp")) sources.push_back(it->path());
+        }
+    }
+    std::sort(sources.begin(), sources.end());
+    for (const auto& s : sources) addSourceFile(s);
+    for (int n : NameRanges::computedSounds()) add({std::to_string(n), Kind::Sound, "the game's music and effects"});
+}
+
+void ResourceCheck::addSourceFile(const fs::path& file) {
+    auto text = eng::FileUtils::readFile(file.string());
+    if (!text) return;
+    std::string rel = fs::relative(file, mSourceDir).string();
+    for (const auto& n : SourceScanner::names(*text)) {
+        std::string origin = rel + ":" + std::to_string(n.line);
+        if (n.form == SourceName::Form::Sound) {
+            add({n.text, Kind::Sound, origin});
+            continue;
+        }
+        if (n.form == SourceName::Form::Plain) {
+            bool picture = endsWith(n.text, ".png") || endsWith(n.text, ".jpg") || endsWith(n.text, ".jpeg");
+            add({n.text, picture ? Kind::Picture : Kind::File, origin});
+            continue;
+        }
+        auto names = NameRanges::expand(n.text, mStory);
+        if (!names && n.form == SourceName::Form::Pieces) continue;  // two literals that only look like a name
+        if (!names) {
+            miss({n.text, Kind::File, origin}, "a name built at run time that tools/resource_check/name_ranges.cpp has no range for");
+            continue;
+        }
+        for (const auto& name : *names) add({name, endsWith(name, ".csb") ? Kind::File : Kind::Picture, origin + " " + n.text});
+    }
+}
+
+// Every post picture of the story: "image" anywhere in it, loaded as "jpg/<image>".
+void ResourceCheck::addImages(const eng::Value& v) {
+    for (const auto& item : v.asArray()) addImages(item);
+    for (const auto& [key, item] : v.asMap()) {
+        if (key == "image" && item.isString()) add({"jpg/" + item.asString(), Kind::File, "settings.plist: image"});
+        else addImages(item);
+    }
+}
+
+void ResourceCheck::addStoryWants() { addImages(mStory); }
+
+void ResourceCheck::add(Want w) {
+    if (w.name.empty()) return;
+    if (mSeen[keyOf(w)]++ != 0) return;
+    if (mListing) std::printf("%s\t%s\n", w.name.c_str(), w.origin.c_str());
+    mQueue.push_back(std::move(w));
+}
+
+// ---- resolving
+
+void ResourceCheck::miss(const Want& w, const std::string& why) { mMissing.push_back({w, why, 1}); }
+
+void ResourceCheck::resolveFile(const Want& w) {
+    auto& files = eng::FileUtils::get();
+    std::string path = files.fullPathFor(w.name);
+    if (path.empty()) return miss(w, "no such file");
+    bool layout = endsWith(w.name, ".csb"), list = endsWith(w.name, ".plist");
+    if (!layout && !list) return;
+    auto text = eng::FileUtils::readFile(path);
+    std::string error;
+    auto wants = layout ? FileScanner::layoutWants(w.name, text.value_or(""), &error)
+                        : FileScanner::propertyListWants(w.name, text.value_or(""), &error);
+    if (!error.empty()) return miss(w, "does not read: " + error);
+    // The game leaves out a frame whose picture file is missing: so does the check.
+    for (auto& [frame, file] : FileScanner::sheetFrames(text.value_or("")))
+        if (file.empty() || files.exists(file)) mFrames.insert(frame);
+    for (auto& next : wants) add(next);
+}
+
+void ResourceCheck::resolveSound(const Want& w) {
+    if (!mSounds.has(w.name)) return miss({"sound " + w.name, Kind::Sound, w.origin}, "not in sounds.plist");
+    add({mSounds[w.name].asString(), Kind::File, "sounds.plist: " + w.name});
+}
+
+void ResourceCheck::resolvePicture(const Want& w) {
+    if (mFrames.count(w.name) || eng::FileUtils::get().exists(w.name)) return;
+    miss(w, "no sprite frame of a loaded sheet and no picture file");
+}
+
+}  // namespace rescheck

@@ -1,0 +1,56 @@
+// The build's check that every resource the game loads exists: the names written in the game's
+// sources (with the numbered names of NameRanges), everything those layouts, sheets and particle
+// files ask for in their turn, the story's post pictures and the sound table's files. Pictures
+// are found as the game finds them: a frame of a loaded sheet, or else a file on the search path
+// (the project root, res/, the build's assets and assets/res).
+#pragma once
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/value.hpp"
+#include "tools/resource_check/want.hpp"
+
+namespace rescheck {
+
+struct Missing {
+    Want want;
+    std::string why;
+    int askers = 1;  // how many places ask for the name
+};
+
+class ResourceCheck {
+public:
+    // The game's source folders under sourceDir; resources in sourceDir, sourceDir/res, assetDir
+    // and assetDir/res.
+    ResourceCheck(std::filesystem::path sourceDir, std::filesystem::path assetDir);
+
+    std::vector<Missing> run();
+    void listEveryName(bool on) { mListing = on; }  // prints each name and who asks for it
+    int namesChecked() const { return int(mSeen.size()); }
+
+private:
+    void addSourceWants();
+    void addSourceFile(const std::filesystem::path& file);
+    void addStoryWants();
+    void addImages(const eng::Value& v);
+    void add(Want w);
+    void resolveFile(const Want& w);
+    void resolveSound(const Want& w);
+    void resolvePicture(const Want& w);
+    void miss(const Want& w, const std::string& why);
+
+    std::filesystem::path mSourceDir;
+    eng::Value mStory;
+    eng::Value mSounds;
+    std::vector<Want> mQueue;
+    std::vector<Want> mPictures;  // checked once every sheet is known
+    std::set<std::string> mFrames;
+    std::map<std::string, int> mSeen;  // kind and name → askers
+    std::vector<Missing> mMissing;
+    bool mListing = false;
+};
+
+}  // namespace rescheck
