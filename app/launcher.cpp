@@ -201,9 +201,10 @@ int launch(const Options& options) {
         if (application.onBackground) application.onBackground();
         return status;
     }
+    // A script in the window plays at the frame rate; the game alone sleeps while nothing moves.
     application.run([&](float dt) {
         if (runner && !runner->tick(dt) && runner->status() != 0) application.quit();
-    });
+    }, [&] { return runner && !runner->finished(); });
     return runner ? runner->status() : 0;
 }
 

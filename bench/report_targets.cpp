@@ -7,8 +7,11 @@
 // Exit status 0 when every target holds, 1 when one does not or could not be measured, 2 for
 // unreadable input. A benchmark's time is the median of its repetitions (wall-clock time).
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -27,8 +30,17 @@ namespace {
 struct Measured {
     std::vector<double> samples;  // seconds, one per repetition
     std::optional<double> median;
+    std::map<std::string, std::vector<double>> counters;  // user counters: each repetition's value
+    std::map<std::string, double> counterMedians;
     std::string label, error;
 };
+
+// The fields Google Benchmark writes for every run; any other number is a user counter.
+bool isCounter(const std::string& field) {
+    static const char* const standard[] = {"family_index", "per_family_instance_index", "repetitions",
+                                           "repetition_index", "threads", "iterations", "real_time", "cpu_time"};
+    return std::none_of(std::begin(standard), std::end(standard), [&](const char* s) { return field == s; });
+}
 using Results = std::map<std::string, Measured>;
 
 double toSeconds(double t, const std::string& unit) {
@@ -60,8 +72,14 @@ bool readResults(const std::string& path, Results& results) {
         if (b.contains("label") && m.label.empty()) m.label = b["label"].get<std::string>();
         double t = toSeconds(b.value("real_time", 0.0), b.value("time_unit", "ns"));
         std::string type = b.value("run_type", "iteration");
-        if (type == "aggregate" && b.value("aggregate_name", "") == "median") m.median = t;
+        bool median = type == "aggregate" && b.value("aggregate_name", "") == "median";
+        if (median) m.median = t;
         if (type == "iteration") m.samples.push_back(t);
+        for (const auto& [field, v] : b.items()) {
+            if (!v.is_number() || !isCounter(field)) continue;
+            if (median) m.counterMedians[field] = v.get<double>();
+            if (type == "iteration") m.counters[field].push_back(v.get<double>());
+        }
     }
     return true;
 }
@@ -133,7 +151,7 @@ bool readTargets(const std::string& path, std::vector<Target>& targets) {
 // ---- Figures
 
 struct Term {
-    std::optional<double> seconds;
+    std::optional<double> value;  // seconds, or a counter's value in its own unit
     std::string shown;  // "128 µs", "frame (16.7 ms)", or why there is no figure
     std::string label;
 };
@@ -155,18 +173,80 @@ bool matches(const std::string& pattern, const std::string& name) {
            name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// A constant, a benchmark, or with "*" the slowest of the benchmarks it matches.
+// "peak_rss_MiB" is shown in MiB, "cpu_seconds" as a duration.
+std::string counterText(const std::string& counter, double v) {
+    auto endsWith = [&](const std::string& tail) {
+        return counter.size() >= tail.size() && counter.compare(counter.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (endsWith("_seconds")) return duration(v);
+    char text[32];
+    if (endsWith("_MiB")) std::snprintf(text, sizeof text, "%.1f MiB", v);
+    else std::snprintf(text, sizeof text, "%.3g", v);
+    return text;
+}
+
+// "play_two_hours[peak_rss_MiB]": a counter of a benchmark, the median of its repetitions.
+Term counterTerm(const std::string& name, const Results& results) {
+    auto open = name.find('[');
+    std::string run = name.substr(0, open), counter = name.substr(open + 1, name.size() - open - 2);
+    auto found = results.find(run);
+    if (found == results.end()) return {std::nullopt, "not measured: " + run, ""};
+    const Measured& m = found->second;
+    if (!m.error.empty()) return {std::nullopt, run + " failed: " + m.error, ""};
+    std::optional<double> v;
+    if (auto c = m.counterMedians.find(counter); c != m.counterMedians.end()) v = c->second;
+    else if (auto cs = m.counters.find(counter); cs != m.counters.end()) v = medianOf(cs->second);
+    if (!v) return {std::nullopt, "no counter " + counter + " in " + run, ""};
+    return {v, counterText(counter, *v), m.label};
+}
+
+// A constant, a benchmark, a benchmark's counter, or with "*" the slowest of the benchmarks it matches.
 Term term(const std::string& name, const Results& results) {
     if (name == "frame") return {1.0 / 60, "frame " + duration(1.0 / 60), ""};
     if (name == "hour") return {3600.0, "hour", ""};
+    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
+        return {std::strtod(name.c_str(), nullptr), name, ""};  // "150 MiB": a number in A's unit
+    if (!name.empty() && name.back() == ']' && name.find('[') != std::string::npos) return counterTerm(name, results);
     Term best{std::nullopt, "not measured: " + name, ""};
     for (const auto& [run, m] : results) {
         if (!matches(name, run)) continue;
         if (!m.error.empty()) return {std::nullopt, run + " failed: " + m.error, ""};
         std::optional<double> t = m.median ? m.median : medianOf(m.samples);
-        if (t && (!best.seconds || *t > *best.seconds)) best = {t, duration(*t), m.label};
+        if (t && (!best.value || *t > *best.value)) best = {t, duration(*t), m.label};
     }
     return best;
+}
+
+// Both names with "*": the pair of benchmarks the star stands for with the same text whose figure
+// is the worst for the target ("screen/*/10000 / screen/*/100": each screen against itself).
+struct Pair {
+    Term a, b;
+    std::string which;  // what the star stood for
+};
+
+std::string starText(const std::string& pattern, const std::string& name) {
+    auto star = pattern.find('*');
+    return name.substr(star, name.size() - (pattern.size() - 1));
+}
+
+std::optional<Pair> worstPair(const Target& t, const Results& results) {
+    std::optional<Pair> worst;
+    for (const auto& [run, m] : results) {
+        if (!matches(t.a, run)) continue;
+        std::string which = starText(t.a, run);
+        std::string other = t.b.substr(0, t.b.find('*')) + which + t.b.substr(t.b.find('*') + 1);
+        Pair p{term(run, results), term(other, results), which};
+        if (!p.a.value || !p.b.value || *p.b.value <= 0) return p;  // a failure shows at once
+        double figure = *p.a.value / *p.b.value;
+        bool worse = !worst || (t.relation == ">=" ? figure < *worst->a.value / *worst->b.value
+                                                    : figure > *worst->a.value / *worst->b.value);
+        if (worse) worst = p;
+    }
+    return worst;
+}
+
+bool paired(const Target& t) {
+    return t.a.find('*') != std::string::npos && t.b.find('*') != std::string::npos;
 }
 
 // ---- The table
@@ -178,15 +258,22 @@ struct Row {
 
 Row evaluate(const Target& t, const Results& results) {
     Term a = term(t.a, results), b = term(t.b, results);
+    std::string which;
+    if (paired(t)) {
+        std::optional<Pair> p = worstPair(t, results);
+        if (p) a = p->a, b = p->b, which = p->which;
+        else a.shown = "not measured: " + t.a;
+    }
     Row row{t.what, t.target, a.shown, b.shown, "—", "NO", true};
     std::string label = !a.label.empty() ? a.label : b.label;
+    if (!which.empty()) label = "worst: " + which + (label.empty() ? "" : ", " + label);
     if (!label.empty()) row.what += " (" + label + ")";
     if (t.relation == "info") {
         row.holds = "—";
         row.failed = false;
     }
-    if (!a.seconds || !b.seconds || *b.seconds <= 0) return row;
-    double figure = *a.seconds / *b.seconds;
+    if (!a.value || !b.value || *b.value <= 0) return row;
+    double figure = *a.value / *b.value;
     char text[32];
     std::snprintf(text, sizeof text, figure < 0.01 ? "%.2g" : "%.3g", figure);
     row.figure = text;

@@ -210,6 +210,14 @@ size_t ActionManager::count(const Node* target) const {
                                 [&](const auto& e) { return !e->removed && e->target == target; }));
 }
 
+bool ActionManager::anyRunning() const {
+    return std::any_of(mEntries.begin(), mEntries.end(), [](const auto& e) {
+        if (e->removed) return false;
+        auto node = e->ref.lock();
+        return node && node->isRunning();
+    });
+}
+
 void ActionManager::update(float dt) {
     auto current = mEntries;
     for (auto& e : current) {

@@ -65,6 +65,7 @@ public:
     void removeByTag(const Node* target, int tag);
     size_t count(const Node* target) const;
     void update(float dt);
+    bool anyRunning() const;  // an action of a node on the running scene is under way
 
 private:
     struct Entry {

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/director.hpp"
@@ -78,24 +79,55 @@ bool Application::screenshot(const std::string& path) {
     return mRenderer->savePng(path);
 }
 
-void Application::run(const std::function<void(float)>& perFrame) {
+namespace {
+constexpr double kFrame = 1.0 / 60;     // the most frames a second
+constexpr double kLongestSleep = 1.0;   // the loop looks round at least once a second
+constexpr double kStall = 0.1;          // a stall beyond the planned sleep counts as this much
+
+double secondsBetween(Uint64 from, Uint64 to) { return double(to - from) / double(SDL_GetPerformanceFrequency()); }
+}  // namespace
+
+void Application::run(const std::function<void(float)>& perFrame, const std::function<bool()>& wantsFrames) {
+    // Work handed over by another thread wakes a sleeping loop.
+    Uint32 wake = SDL_RegisterEvents(1);
+    Director::get().mainQueue().setWakeUp([wake] {
+        SDL_Event e{};
+        e.type = wake;
+        SDL_PushEvent(&e);
+    });
     Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
+    double planned = 0;  // how long the loop meant to sleep before this frame
+    mRedraw = true;
     while (!mQuit) {
+        waitForEvents(planned);
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (mQuit) break;
         Uint64 now = SDL_GetPerformanceCounter();
         // A long stall (a dragged window, a debugger) counts as one slow frame, not a jump.
-        float dt = float(std::min(0.1, double(now - last) / freq));
+        float dt = float(std::min(secondsBetween(last, now), planned + kStall));
         last = now;
         if (perFrame) perFrame(dt);
         if (mQuit) break;
         Director::get().step(dt);
-        Director::get().render();
-        mRenderer->present();
-        if (mBackground) SDL_Delay(50);
+        if (Director::get().renderIfChanged(mRedraw)) mRenderer->present();
+        mRedraw = false;
+        planned = sleepAfterFrame(wantsFrames, secondsBetween(now, SDL_GetPerformanceCounter()));
     }
+    Director::get().mainQueue().setWakeUp({});
+}
+
+void Application::waitForEvents(double seconds) {
+    if (seconds <= 0) return;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, int(std::ceil(seconds * 1000)))) handle(e);
+}
+
+// The rest of the frame while something moves, else until the next step is due.
+double Application::sleepAfterFrame(const std::function<bool()>& wantsFrames, double spent) const {
+    double rest = std::max(0.0, kFrame - spent);
+    if (wantsFrames && wantsFrames()) return rest;
+    return std::clamp(Director::get().secondsToNextStep(), rest, kLongestSleep);
 }
 
 Vec2 Application::toDesign(float x, float y) const {
@@ -119,6 +151,7 @@ void Application::handle(const SDL_Event& e) {
         mQuit = true;
         break;
     case SDL_WINDOWEVENT:
+        mRedraw = true;
         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) setBackground(true);
         if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) setBackground(false);
         break;
@@ -140,6 +173,8 @@ void Application::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
         if (onTextEvent) onTextEvent(e);
         break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: mRedraw = true; break;
     default: break;
     }
 }

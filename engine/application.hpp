@@ -32,9 +32,11 @@ public:
     void shutdown();
     bool headless() const { return mConfig.headless; }
 
-    // The window's loop: events, perFrame, one director step, drawing. Returns when quit() is called
-    // or the window is closed.
-    void run(const std::function<void(float dt)>& perFrame);
+    // The window's loop: events, perFrame, one director step, drawing. A frame is drawn only when
+    // it looks different from the last; while nothing moves (and wantsFrames, when given, says
+    // no) the loop sleeps until an event comes or the next scheduled step is due. Returns when
+    // quit() is called or the window is closed.
+    void run(const std::function<void(float dt)>& perFrame, const std::function<bool()>& wantsFrames = {});
     void quit() { mQuit = true; }
 
     // One frame of game time without drawing (headless play); drawing happens on demand.
@@ -53,6 +55,8 @@ public:
 
 private:
     void handle(const SDL_Event& e);
+    void waitForEvents(double seconds);
+    double sleepAfterFrame(const std::function<bool()>& wantsFrames, double spent) const;
     void setBackground(bool bg);
     Vec2 toDesign(float x, float y) const;
 
@@ -64,6 +68,7 @@ private:
     bool mStarted = false;
     bool mQuit = false;
     bool mBackground = false;
+    bool mRedraw = true;  // the window lost its picture (shown, exposed, resized): draw it again
     Vec2 mMouse;
 };
 

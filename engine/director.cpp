@@ -82,6 +82,7 @@ void Director::finishTransition() {
 
 void Director::step(float dt) {
     if (mStopped) return;
+    mTouches.prune();
     ++mFrames;
     Clock::get().advance(dt);
     if (mPending) startTransition();
@@ -131,14 +132,37 @@ void Director::drawTransition(Renderer& r) {
     mRunning->visit(r, id, 255, Color3B::white());
 }
 
+void Director::drawFrame(Renderer& r) {
+    r.begin(Color3B::black());
+    if (mOutgoing) {
+        drawTransition(r);
+    } else if (mRunning) {
+        mRunning->visit(r, Affine{}, 255, Color3B::white());
+    }
+}
+
 void Director::render() {
     if (!mRenderer) return;
-    mRenderer->begin(Color3B::black());
-    if (mOutgoing) {
-        drawTransition(*mRenderer);
-    } else if (mRunning) {
-        mRunning->visit(*mRenderer, Affine{}, 255, Color3B::white());
-    }
+    drawFrame(*mRenderer);
+    mDrawn = false;  // drawn outside the window's loop (a screenshot): draw the next frame again
+}
+
+bool Director::renderIfChanged(bool force) {
+    if (!mRenderer) return false;
+    mRenderer->beginSignature();
+    drawFrame(*mRenderer);
+    uint64_t signature = mRenderer->endSignature();
+    if (mDrawn && !force && signature == mDrawnSignature) return false;
+    drawFrame(*mRenderer);
+    mDrawnSignature = signature;
+    mDrawn = true;
+    return true;
+}
+
+double Director::secondsToNextStep() const {
+    if (mStopped) return 1e9;  // in the background nothing is due
+    if (mPending || mOutgoing || mQueue.pending() > 0 || mActions.anyRunning()) return 0;
+    return mScheduler.secondsToNextStep();
 }
 
 }  // namespace eng

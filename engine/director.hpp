@@ -62,6 +62,13 @@ public:
     bool isAnimationStopped() const { return mStopped; }
     // Draws the current frame into the renderer (not presented).
     void render();
+    // Draws it only when it would look different from the frame drawn last (or when `force`,
+    // after the window lost its picture); true when it was drawn and wants presenting.
+    bool renderIfChanged(bool force);
+    // Game seconds until a step is due: 0 while anything moves (an action, a transition, a scene
+    // waiting to come in, work handed over by another thread), else until the next scheduled
+    // step. The window sleeps that long unless an event comes first.
+    double secondsToNextStep() const;
     uint64_t frames() const { return mFrames; }
 
     Scheduler& scheduler() { return mScheduler; }
@@ -74,6 +81,7 @@ private:
     void startTransition();
     void finishTransition();
     void drawTransition(Renderer& r);
+    void drawFrame(Renderer& r);
 
     Renderer* mRenderer = nullptr;
     Scheduler mScheduler;
@@ -88,6 +96,8 @@ private:
     float mTransitionTime = 0;
     uint64_t mFrames = 0;
     bool mStopped = false;
+    uint64_t mDrawnSignature = 0;
+    bool mDrawn = false;  // mDrawnSignature is the frame on screen
 };
 
 }  // namespace eng

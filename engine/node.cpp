@@ -233,6 +233,9 @@ void Node::scheduleOnce(std::function<void(float)> step, float delay, const std:
 void Node::unschedule(const std::string& key) { Director::get().scheduler().unschedule(this, key); }
 void Node::unscheduleAllCallbacks() { Director::get().scheduler().unscheduleAll(this); }
 bool Node::isScheduled(const std::string& key) const { return Director::get().scheduler().isScheduled(this, key); }
+void Node::setScheduleIdleTest(const std::string& key, std::function<bool()> idle) {
+    Director::get().scheduler().setIdleTest(this, key, std::move(idle));
+}
 
 // ---- drawing
 

@@ -124,6 +124,8 @@ public:
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
     bool isScheduled(const std::string& key) const;
+    // For a step run every frame: while idle() holds, it has nothing to do and the window may sleep.
+    void setScheduleIdleTest(const std::string& key, std::function<bool()> idle);
 
     // ---- drawing
     void visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity, Color3B parentColor);

@@ -124,6 +124,7 @@ ParticleSystem::ParticleSystem(const ParticleConfig& config) : mConfig(config) {
 void ParticleSystem::onEnter() {
     Node::onEnter();
     schedule([this](float dt) { update(dt); }, "eng.particles");
+    setScheduleIdleTest("eng.particles", [this] { return !mActive && mParticles.empty(); });
 }
 
 void ParticleSystem::resetSystem() {

@@ -15,8 +15,38 @@ Renderer::Renderer(SDL_Renderer* r, Size designSize) : mRenderer(r), mDesign(des
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
 }
 
+// ---- the signature of a frame: FNV-1a over every drawing call's arguments
+
+void Renderer::beginSignature() {
+    mSigning = true;
+    mSignature = 1469598103934665603ull;
+}
+
+uint64_t Renderer::endSignature() {
+    mSigning = false;
+    return mSignature;
+}
+
+void Renderer::sign(const void* bytes, size_t size) {
+    auto* b = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size; ++i) mSignature = (mSignature ^ b[i]) * 1099511628211ull;
+}
+
+void Renderer::sign(const Affine& world, Color4B color) {
+    const float m[6] = {world.a, world.b, world.c, world.d, world.tx, world.ty};
+    const uint8_t c[4] = {color.r, color.g, color.b, color.a};
+    sign(m, sizeof m);
+    sign(c, sizeof c);
+}
+
+// ---- drawing
+
 void Renderer::begin(Color3B clear) {
     mClips.clear();
+    if (mSigning) {
+        const uint8_t call[4] = {'B', clear.r, clear.g, clear.b};
+        return sign(call, sizeof call);
+    }
     SDL_RenderSetClipRect(mRenderer, nullptr);
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
@@ -34,6 +64,14 @@ SDL_Vertex vertex(Vec2 p, Color4B c, float u = 0, float v = 0) {
 
 void Renderer::drawTexture(const Texture& t, const Rect& src, Size size, const Affine& world, Color4B tint) {
     if (tint.a == 0) return;
+    if (mSigning) {
+        const uint64_t picture = t.serial();
+        const float area[6] = {src.origin.x, src.origin.y, src.size.width, src.size.height, size.width, size.height};
+        sign("T", 1);
+        sign(&picture, sizeof picture);
+        sign(area, sizeof area);
+        return sign(world, tint);
+    }
     float u0 = src.minX() / t.width(), u1 = src.maxX() / t.width();
     float v0 = src.minY() / t.height(), v1 = src.maxY() / t.height();
     // Picture rows run top-down; node space runs bottom-up.
@@ -53,6 +91,11 @@ void Renderer::fillRect(Size size, const Affine& world, Color4B color) {
 
 void Renderer::fillPolygon(const std::vector<Vec2>& points, const Affine& world, Color4B color) {
     if (points.size() < 3 || color.a == 0) return;
+    if (mSigning) {
+        sign("P", 1);
+        sign(points.data(), points.size() * sizeof(Vec2));
+        return sign(world, color);
+    }
     std::vector<SDL_Vertex> v;
     v.reserve(points.size());
     for (auto& p : points) v.push_back(vertex(toScreen(world.apply(p)), color));
@@ -67,6 +110,11 @@ void Renderer::fillPolygon(const std::vector<Vec2>& points, const Affine& world,
 
 void Renderer::drawPolyline(const std::vector<Vec2>& points, bool closed, const Affine& world, Color4B color) {
     if (points.size() < 2 || color.a == 0) return;
+    if (mSigning) {
+        sign(closed ? "C" : "L", 1);
+        sign(points.data(), points.size() * sizeof(Vec2));
+        return sign(world, color);
+    }
     std::vector<SDL_FPoint> pts;
     for (auto& p : points) {
         Vec2 s = toScreen(world.apply(p));
@@ -96,6 +144,12 @@ void Renderer::popClip() {
 }
 
 void Renderer::applyClip() {
+    if (mSigning) {
+        Rect clip = mClips.empty() ? Rect(-1, -1, -1, -1) : mClips.back();
+        const float area[4] = {clip.origin.x, clip.origin.y, clip.size.width, clip.size.height};
+        sign("K", 1);
+        return sign(area, sizeof area);
+    }
     if (mClips.empty()) {
         SDL_RenderSetClipRect(mRenderer, nullptr);
         return;

@@ -1,6 +1,8 @@
 // Drawing in design coordinates (640 wide, origin bottom left) onto an SDL renderer: the window's,
 // or in headless play an offscreen one whose pixels are the same from run to run.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,16 +31,25 @@ public:
     void popClip();
     void present();
 
+    // While signing, the drawing calls draw nothing: they fold what they would draw into a
+    // signature. Two frames with the same signature look the same, so the second need not be drawn.
+    void beginSignature();
+    uint64_t endSignature();
+
     // Saves exactly what the window shows as a PNG; false with a log line on failure.
     bool savePng(const std::string& path);
 
 private:
     Vec2 toScreen(Vec2 design) const { return {design.x, mDesign.height - design.y}; }
     void applyClip();
+    void sign(const void* bytes, size_t size);
+    void sign(const Affine& world, Color4B color);
 
     SDL_Renderer* mRenderer;
     Size mDesign;
     std::vector<Rect> mClips;  // in screen coordinates
+    bool mSigning = false;
+    uint64_t mSignature = 0;
 };
 
 }  // namespace eng

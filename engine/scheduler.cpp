@@ -6,6 +6,10 @@
 
 namespace eng {
 
+namespace {
+constexpr double kNever = 1e9;
+}
+
 void Scheduler::schedule(Node* owner, std::weak_ptr<Node> ownerRef, Step step, const std::string& key,
                          float interval, unsigned repeat, float delay) {
     // Scheduling a key again only restarts its timing.
@@ -36,6 +40,11 @@ bool Scheduler::isScheduled(const Node* owner, const std::string& key) const {
     return std::any_of(mTimers.begin(), mTimers.end(), [&](const auto& t) {
         return !t->cancelled && t->owner == owner && t->key == key;
     });
+}
+
+void Scheduler::setIdleTest(const Node* owner, const std::string& key, std::function<bool()> idle) {
+    for (auto& t : mTimers)
+        if (!t->cancelled && t->owner == owner && t->key == key) t->idle = idle;
 }
 
 bool Scheduler::runnable(const Timer& t) const {
@@ -88,9 +97,32 @@ void Scheduler::update(float dt) {
                   mTimers.end());
 }
 
+double Scheduler::dueIn(const Timer& t) const {
+    if (!t.delayDone) return std::max(0.0, double(t.delay) - t.elapsed);
+    if (t.interval > 0) return std::max(0.0, double(t.interval) - t.elapsed);
+    return t.idle && t.idle() ? kNever : 0;
+}
+
+double Scheduler::secondsToNextStep() const {
+    double next = kNever;
+    for (const auto& t : mTimers)
+        if (!t->cancelled && runnable(*t)) next = std::min(next, dueIn(*t));
+    return next;
+}
+
 void MainQueue::post(std::function<void()> fn) {
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mItems.push_back(std::move(fn));
+        wake = mWake;
+    }
+    if (wake) wake();
+}
+
+void MainQueue::setWakeUp(std::function<void()> wake) {
     std::lock_guard<std::mutex> lock(mMutex);
-    mItems.push_back(std::move(fn));
+    mWake = std::move(wake);
 }
 
 void MainQueue::drain() {

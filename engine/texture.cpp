@@ -3,11 +3,18 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
+
 #include "engine/director.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/renderer.hpp"
 
 namespace eng {
+
+uint64_t Texture::nextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 Texture::~Texture() {
     if (mTexture) SDL_DestroyTexture(mTexture);

@@ -1,5 +1,6 @@
 // Pictures on the graphics device, loaded once and shared.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@ namespace eng {
 
 class Texture {
 public:
-    Texture(SDL_Texture* t, int w, int h) : mTexture(t), mWidth(w), mHeight(h) {}
+    Texture(SDL_Texture* t, int w, int h) : mTexture(t), mWidth(w), mHeight(h), mSerial(nextSerial()) {}
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -20,13 +21,18 @@ public:
     SDL_Texture* sdl() const { return mTexture; }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
+    // Different for every picture of the run, even one made where a freed one was.
+    uint64_t serial() const { return mSerial; }
 
     // Takes a copy of the surface's pixels; null when there is no renderer.
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
 
 private:
+    static uint64_t nextSerial();
+
     SDL_Texture* mTexture;
     int mWidth, mHeight;
+    uint64_t mSerial;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

@@ -228,6 +228,10 @@ void Timeline::runOn(const NodePtr& root) {
     mRoot = root;
     bind();
     root->schedule([self = shared_from_this()](float dt) { self->step(dt); }, "eng.timeline");
+    root->setScheduleIdleTest("eng.timeline", [weak = weak_from_this()] {
+        auto self = weak.lock();
+        return !self || !self->mPlaying;
+    });
     if (mPosed) apply(mFrame);
 }
 

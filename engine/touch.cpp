@@ -44,10 +44,14 @@ void drawOrder(const Node* n, std::unordered_map<const Node*, int>& order, int& 
 }
 }  // namespace
 
-std::vector<TouchDispatcher::Entry*> TouchDispatcher::ordered() {
+void TouchDispatcher::prune() {
     mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(),
                                   [](const auto& e) { return e->removed || (e->owner && e->node.expired()); }),
                    mEntries.end());
+}
+
+std::vector<TouchDispatcher::Entry*> TouchDispatcher::ordered() {
+    prune();
     std::unordered_map<const Node*, int> order;
     int next = 0;
     if (auto scene = Director::get().getRunningScene()) drawOrder(scene.get(), order, next);

@@ -34,6 +34,9 @@ public:
     void addWithFixedPriority(TouchListenerPtr l, int priority);  // priority != 0
     void remove(const TouchListenerPtr& l);
     void removeForNode(const Node* node);
+    // Forgets the listeners removed and those whose node is gone. The director does it once a
+    // frame, between touches, so a screen rebuilt again and again leaves nothing behind.
+    void prune();
 
     void began(Vec2 p);
     void moved(Vec2 p);

@@ -350,7 +350,8 @@ void Common::sortHomeList() {
         if (getClassId(code) != kClassReply) cells[n++] = getTimeLineCell(code);
     }
     int restart = get(*mStore, keys::followerInitTime(f));
-    for (int t = get(*mStore, keys::timeLineIndex) - 1; t >= 0; --t) {
+    // Once 30 posts are taken the rest of the timeline can add nothing: the walk ends there.
+    for (int t = get(*mStore, keys::timeLineIndex) - 1; t >= 0 && k < kMaxTimelinePosts; --t) {
         std::string code = get(*mStore, keys::timeLine(t));
         if (restart > 0 && getTmeetPostSec(code) < restart) break;
         if (!takesFromTimeLine(*this, code, f, taken, k)) continue;

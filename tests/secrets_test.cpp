@@ -90,6 +90,9 @@ Crashed playThenCrash(const fs::path& work, const std::string& service, size_t e
         int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // the window, never on the developer's screen
+        setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("TMITTER_AD_CONFIG_URL", service.c_str(), 1);
         setenv("TMITTER_AD_CONFIG_KEY", kSecret.c_str(), 1);
         std::vector<char*> argv;
@@ -130,6 +133,10 @@ TEST(Secrets, CredentialsStayOutOfTheLogTheAnalyticsAndACrash) {
     EXPECT_NE(service.headers()[0].find(kSecret), std::string::npos) << "with the credentials";
     EXPECT_EQ(lineCount(analytics), 2u) << "the profile's two events\n" << run.output;
     EXPECT_TRUE(run.signal != 0 || run.status > 0) << "the game was brought down";
+#if defined(__SANITIZE_ADDRESS__)
+    // Only the sanitizer prints anything at a crash: its report, stack and registers, is grepped too.
+    EXPECT_NE(run.output.find("AddressSanitizer: SEGV"), std::string::npos) << run.output;
+#endif
     EXPECT_NE(run.output.find("Basic ***"), std::string::npos) << "the echoed answer is logged, masked\n" << run.output;
 
     EXPECT_EQ(run.output.find(kSecret), std::string::npos) << run.output;

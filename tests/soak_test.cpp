@@ -7,9 +7,9 @@
 // leak check at exit must find nothing); tests/soak/run-long plays 48 (TM_SOAK_HOURS).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,7 +56,7 @@ std::string soakScript(int hours) {
         s << "set bool follower_release" << f << " true\nset text reply_line" << f << "_0 " << code(f, 2, kStart)
           << "\n";
     for (int mob = 11; mob <= 19; ++mob) s << "set bool mob_follower_release" << mob << " true\n";
-    s << "wait 9\nexpect-screen 6\nmeasure start time_line_index\n";
+    s << "wait 9\nexpect-screen 6\nmeasure round0 time_line_index\n";
     for (int round = 0; round < hours * kRoundsPerHour; ++round) {
         int64_t now = kStart + 9 + round * 601;
         for (int f = 1; f <= kFollowers; ++f)
@@ -65,7 +65,7 @@ std::string soakScript(int hours) {
         s << "wait 600\n";
         for (int f = 1; f <= kFollowers; ++f) s << "expect reply_line_index" << f << " 3\n";
         s << "tap btnTalk\nwait 0.5\nexpect-screen 9\ntap btnTimeline\nwait 0.5\nexpect-screen 6\n";
-        if ((round + 1) % kRoundsPerHour == 0) s << "measure hour" << (round + 1) / kRoundsPerHour << " time_line_index\n";
+        s << "measure round" << round + 1 << " time_line_index\n";
     }
     return s.str();
 }
@@ -74,15 +74,15 @@ struct Mark {
     double clock = 0, rssKib = 0, userUs = 0, systemUs = 0, timeLine = 0;
 };
 
-// The "measure" lines of the output, by label.
-std::map<std::string, Mark> marks(const std::string& output) {
-    std::map<std::string, Mark> out;
+// The "measure" lines of the output in order: the start, then one after each round.
+std::vector<Mark> marks(const std::string& output) {
+    std::vector<Mark> out;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("measure ", 0) != 0) continue;
+        if (line.rfind("measure round", 0) != 0) continue;
         std::istringstream words(line.substr(8));
-        std::string label, word;
-        words >> label;
+        std::string word;
+        words >> word;  // the label
         Mark m;
         while (words >> word) {
             size_t eq = word.find('=');
@@ -95,13 +95,19 @@ std::map<std::string, Mark> marks(const std::string& output) {
             if (key == "system_us") m.systemUs = v;
             if (key == "time_line_index") m.timeLine = v;
         }
-        out[label] = m;
+        out.push_back(m);
     }
     return out;
 }
 
-double perGameSecond(double Mark::*time, const Mark& from, const Mark& to) {
-    return (to.*time - from.*time) / (to.clock - from.clock);
+// The processor time per game second of an hour: the median of its rounds, so that a spell of a
+// busy machine in one round does not count.
+double hourCost(const std::vector<Mark>& m, int hour, double Mark::*time) {
+    std::vector<double> rounds;
+    for (int r = (hour - 1) * kRoundsPerHour + 1; r <= hour * kRoundsPerHour; ++r)
+        rounds.push_back((m[r].*time - m[r - 1].*time) / (m[r].clock - m[r - 1].clock));
+    std::sort(rounds.begin(), rounds.end());
+    return (rounds[kRoundsPerHour / 2 - 1] + rounds[kRoundsPerHour / 2]) / 2;
 }
 
 std::string tail(const std::string& s) { return s.size() > 4000 ? s.substr(s.size() - 4000) : s; }
@@ -119,27 +125,23 @@ TEST(Soak, MemoryAndTickTimeStayFlatFromTheFirstHourToTheLast) {
     ASSERT_EQ(end.status, 0) << "every follower answered every round, and nothing leaked at exit\n" << tail(end.output);
     EXPECT_EQ(end.output.find("LeakSanitizer"), std::string::npos) << tail(end.output);
     auto m = marks(end.output);
-    ASSERT_TRUE(m.count("start") && m.count("hour1") && m.count("hour" + std::to_string(hours))) << tail(end.output);
-    const Mark &start = m["start"], &first = m["hour1"], &beforeLast = m["hour" + std::to_string(hours - 1)],
-               &last = m["hour" + std::to_string(hours)];
+    ASSERT_EQ(m.size(), size_t(hours * kRoundsPerHour + 1)) << tail(end.output);
+    auto hourEnd = [&](int h) -> const Mark& { return m[h * kRoundsPerHour]; };
 
     // Each hour the answers bring their two special tmeets each, and the feed draws 120 times (a
     // draw of a follower with nothing to post posts nothing).
     const int specials = kRoundsPerHour * kFollowers * 2;
-    for (int h = 1; h <= hours; ++h) {
-        const Mark& from = h == 1 ? start : m["hour" + std::to_string(h - 1)];
-        EXPECT_GE(m["hour" + std::to_string(h)].timeLine - from.timeLine, specials + 100) << "hour " << h;
-    }
+    for (int h = 1; h <= hours; ++h)
+        EXPECT_GE(hourEnd(h).timeLine - hourEnd(h - 1).timeLine, specials + 100) << "hour " << h;
 
-    double firstTick = perGameSecond(&Mark::userUs, start, first);
-    double lastTick = perGameSecond(&Mark::userUs, beforeLast, last);
-    double memory = last.rssKib / first.rssKib;
+    double firstTick = hourCost(m, 1, &Mark::userUs), lastTick = hourCost(m, hours, &Mark::userUs);
+    double memory = hourEnd(hours).rssKib / hourEnd(1).rssKib;
     std::printf("soak: %d hours; processor time per game second %.0f µs in the first hour, %.0f µs in the last "
                 "(ratio %.3f; in the kernel %.0f and %.0f µs); resident %.1f MiB after the first hour, %.1f MiB "
                 "after the last (ratio %.3f); %.0f timeline posts in the first hour, %.0f in the last\n",
-                hours, firstTick, lastTick, lastTick / firstTick, perGameSecond(&Mark::systemUs, start, first),
-                perGameSecond(&Mark::systemUs, beforeLast, last), first.rssKib / 1024, last.rssKib / 1024, memory,
-                first.timeLine - start.timeLine, last.timeLine - beforeLast.timeLine);
+                hours, firstTick, lastTick, lastTick / firstTick, hourCost(m, 1, &Mark::systemUs),
+                hourCost(m, hours, &Mark::systemUs), hourEnd(1).rssKib / 1024, hourEnd(hours).rssKib / 1024, memory,
+                hourEnd(1).timeLine - hourEnd(0).timeLine, hourEnd(hours).timeLine - hourEnd(hours - 1).timeLine);
     EXPECT_LE(lastTick / firstTick, kTickRatio);
     if (!kSanitized) {
         EXPECT_LE(memory, kMemoryRatio);

@@ -26,6 +26,8 @@ void nodeWants(const std::string& file, const json& node, const std::string& pat
         if (node.contains(key) && node[key].is_string() && !node[key].get<std::string>().empty())
             out.push_back({node[key].get<std::string>(), Kind::Picture, file + ": " + here + " " + key});
     if (node.contains("file") && node["file"].is_string()) out.push_back({node["file"].get<std::string>(), Kind::File, file + ": " + here + " file"});
+    for (const char* key : {"text", "title", "placeholder"})
+        if (node.contains(key) && node[key].is_string()) out.push_back({node[key].get<std::string>(), Kind::Words, file + ": " + here + " " + key});
     for (const char* key : {"font", "titleFont"})
         if (node.contains(key) && node[key].is_string() && endsWith(node[key].get<std::string>(), ".fnt"))
             out.push_back({node[key].get<std::string>(), Kind::File, file + ": " + here + " " + key});

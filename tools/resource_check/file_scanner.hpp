@@ -1,6 +1,6 @@
 // The names that resource files ask for in their turn: a layout's sheets, pictures, nested layouts,
-// particle files and fonts (also the pictures its timeline shows); a sheet's frame files; a
-// particle file's picture.
+// particle files and fonts (also the pictures its timeline shows) and the texts of its labels and
+// buttons; a sheet's frame files; a particle file's picture.
 #pragma once
 #include <string>
 #include <utility>

@@ -16,10 +16,12 @@ int main(int argc, char** argv) {
     check.listEveryName(list);
     auto missing = check.run();
     if (missing.empty()) {
-        std::printf("resource_check: all %d resource names found\n", check.namesChecked());
+        std::printf("resource_check: all %d resource names found; every letter of %d texts is in the fonts\n",
+                    check.namesChecked(), check.textsChecked());
         return 0;
     }
-    std::fprintf(stderr, "resource_check: %zu of %d resource names are missing:\n", missing.size(), check.namesChecked());
+    std::fprintf(stderr, "resource_check: %zu missing, of %d resource names and the letters of %d texts:\n", missing.size(),
+                 check.namesChecked(), check.textsChecked());
     for (const auto& m : missing) {
         std::string more = m.askers > 1 ? " and " + std::to_string(m.askers - 1) + " more" : "";
         std::fprintf(stderr, "  %s: %s (asked for by %s%s)\n", m.want.name.c_str(), m.why.c_str(), m.want.origin.c_str(), more.c_str());

@@ -42,6 +42,9 @@ std::vector<Missing> ResourceCheck::run() {
     mStory = readList("settings.plist");
     mSounds = readList("sounds.plist");
     if (!mStory.isMap()) miss({"settings.plist", Kind::File, "the game"}, "no story file, or it does not read");
+    std::string fontError;
+    mLettersOpen = mLetters.open({"res/font.fnt", "res/font_bold.fnt"}, &fontError);
+    if (!mLettersOpen) miss({"res/font.fnt", Kind::File, "the labels"}, fontError);
     addSourceWants();
     addStoryWants();
     while (!mQueue.empty()) {
@@ -49,13 +52,23 @@ std::vector<Missing> ResourceCheck::run() {
         mQueue.pop_back();
         if (w.kind == Kind::Sound) resolveSound(w);
         else if (w.kind == Kind::File) resolveFile(w);
+        else if (w.kind == Kind::Words) resolveWords(w);
         else mPictures.push_back(w);
     }
     for (const auto& p : mPictures) resolvePicture(p);
-    for (auto& m : mMissing) m.askers = std::max(1, mSeen[keyOf(m.want)]);
+    reportLetters();
+    for (auto& m : mMissing)
+        if (m.want.kind != Kind::Words) m.askers = std::max(1, mSeen[keyOf(m.want)]);
     std::sort(mMissing.begin(), mMissing.end(), [](const Missing& a, const Missing& b) { return a.want.name < b.want.name; });
     return mMissing;
 }
+
+int ResourceCheck::textsChecked() const {
+    std::string words = std::to_string(int(Kind::Words)) + "\t";
+    return int(std::count_if(mSeen.begin(), mSeen.end(), [&](const auto& e) { return e.first.rfind(words, 0) == 0; }));
+}
+
+int ResourceCheck::namesChecked() const { return int(mSeen.size()) - textsChecked(); }
 
 // ---- gathering
 
@@ -77,6 +90,9 @@ void ResourceCheck::addSourceFile(const fs::path& file) {
     auto text = eng::FileUtils::readFile(file.string());
     if (!text) return;
     std::string rel = fs::relative(file, mSourceDir).string();
+    for (const auto& l : SourceScanner::literals(*text))
+        if (std::any_of(l.text.begin(), l.text.end(), [](char c) { return (unsigned char)c >= 0x80; }))
+            add({l.text, Kind::Words, rel + ":" + std::to_string(l.line)});
     for (const auto& n : SourceScanner::names(*text)) {
         std::string origin = rel + ":" + std::to_string(n.line);
         if (n.form == SourceName::Form::Sound) {
@@ -107,7 +123,17 @@ void ResourceCheck::addImages(const eng::Value& v) {
     }
 }
 
-void ResourceCheck::addStoryWants() { addImages(mStory); }
+// Every text of the story is shown somewhere: a post, a name, a dialog, a hint.
+void ResourceCheck::addStoryTexts(const eng::Value& v, const std::string& path) {
+    if (v.isString()) add({v.asString(), Kind::Words, "settings.plist: " + path});
+    for (size_t i = 0; i < v.asArray().size(); ++i) addStoryTexts(v.asArray()[i], path + "/" + std::to_string(i));
+    for (const auto& [key, item] : v.asMap()) addStoryTexts(item, path.empty() ? key : path + "/" + key);
+}
+
+void ResourceCheck::addStoryWants() {
+    addImages(mStory);
+    addStoryTexts(mStory, "");
+}
 
 void ResourceCheck::add(Want w) {
     if (w.name.empty()) return;
@@ -140,6 +166,19 @@ void ResourceCheck::resolveFile(const Want& w) {
 void ResourceCheck::resolveSound(const Want& w) {
     if (!mSounds.has(w.name)) return miss({"sound " + w.name, Kind::Sound, w.origin}, "not in sounds.plist");
     add({mSounds[w.name].asString(), Kind::File, "sounds.plist: " + w.name});
+}
+
+void ResourceCheck::resolveWords(const Want& w) {
+    if (!mLettersOpen) return;
+    for (const auto& letter : mLetters.missing(w.name)) {
+        auto [it, first] = mMissingLetters.try_emplace(letter, Want{letter, Kind::Words, w.origin}, 0);
+        it->second.second++;
+    }
+}
+
+void ResourceCheck::reportLetters() {
+    for (const auto& [letter, found] : mMissingLetters)
+        mMissing.push_back({found.first, "a letter the labels' font does not have", found.second});
 }
 
 void ResourceCheck::resolvePicture(const Want& w) {

@@ -2,7 +2,9 @@
 // sources (with the numbered names of NameRanges), everything those layouts, sheets and particle
 // files ask for in their turn, the story's post pictures and the sound table's files. Pictures
 // are found as the game finds them: a frame of a loaded sheet, or else a file on the search path
-// (the project root, res/, the build's assets and assets/res).
+// (the project root, res/, the build's assets and assets/res). Every letter of the texts the game
+// shows (the story, the layouts' labels and buttons, the code's own words) must be in the labels'
+// fonts, or it would show as an empty box.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/value.hpp"
+#include "tools/resource_check/letter_check.hpp"
 #include "tools/resource_check/want.hpp"
 
 namespace rescheck {
@@ -29,17 +32,21 @@ public:
 
     std::vector<Missing> run();
     void listEveryName(bool on) { mListing = on; }  // prints each name and who asks for it
-    int namesChecked() const { return int(mSeen.size()); }
+    int namesChecked() const;  // files, pictures and sounds
+    int textsChecked() const;  // texts whose letters were looked for
 
 private:
     void addSourceWants();
     void addSourceFile(const std::filesystem::path& file);
     void addStoryWants();
     void addImages(const eng::Value& v);
+    void addStoryTexts(const eng::Value& v, const std::string& path);
     void add(Want w);
     void resolveFile(const Want& w);
     void resolveSound(const Want& w);
     void resolvePicture(const Want& w);
+    void resolveWords(const Want& w);
+    void reportLetters();
     void miss(const Want& w, const std::string& why);
 
     std::filesystem::path mSourceDir;
@@ -48,6 +55,9 @@ private:
     std::vector<Want> mQueue;
     std::vector<Want> mPictures;  // checked once every sheet is known
     std::set<std::string> mFrames;
+    LetterCheck mLetters;
+    bool mLettersOpen = false;
+    std::map<std::string, std::pair<Want, int>> mMissingLetters;  // letter → the first text with it, texts
     std::map<std::string, int> mSeen;  // kind and name → askers
     std::vector<Missing> mMissing;
     bool mListing = false;

@@ -1,4 +1,4 @@
-// One resource name that the game loads, what kind of thing it must be, and who asks for it.
+// One resource name that the game loads (or a text it shows), what it must be, and who asks for it.
 #pragma once
 #include <string>
 
@@ -8,6 +8,7 @@ enum class Kind {
     Picture,  // a sprite frame of a loaded sheet, or else a picture file
     File,     // a file on the search path (a layout, a sheet, a particle file, a font, a sound)
     Sound,    // a number of "sounds.plist"
+    Words,    // a text the game shows: every letter of it must be in the labels' font
 };
 
 struct Want {
