@@ -4,6 +4,7 @@
 // hours on the story under test (the shipped one), for the peak resident memory of the process.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
