@@ -200,6 +200,8 @@ public:
     void createMainList(float top, float innerHeight);
     // Once the header is in: the main list hangs right under it, `bottom` above the window's foot.
     void fitMainListUnderHeader(float bottom);
+    // The main list filling the space between the header and the footer (both built first).
+    void createMainListBetweenBars();
     // ---- end tmeet cells
 
     // ---- profile editor (screens/profile_editor.cpp)

@@ -554,6 +554,15 @@ void Common::createMainList(float top, float innerHeight) {
     addChild(mMainList, kPartZ, kMainListTag);
 }
 
+void Common::createMainListBetweenBars() {
+    constexpr float kHeaderHeight = 150, kFooterHeight = 110;  // while a bar has not drawn itself
+    eng::Size win = eng::Director::get().getVisibleSize();
+    float header = mHeader ? mHeader->getContentSize().height : kHeaderHeight;
+    float footer = mFooter ? mFooter->getContentSize().height : kFooterHeight;
+    mListVisibleHeight = win.height - header - footer;
+    createMainList(win.height - header, mListVisibleHeight);
+}
+
 void Common::fitMainListUnderHeader(float bottom) {
     if (!mMainList || !mHeader) return;
     eng::Size screen = eng::Director::get().getVisibleSize();

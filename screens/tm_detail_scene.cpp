@@ -10,21 +10,12 @@
 
 using namespace state;
 
-namespace {
-constexpr float kHeaderHeight = 150;  // used while the header or footer has not drawn itself
-constexpr float kFooterHeight = 110;
-}  // namespace
-
 TmDetailScene::~TmDetailScene() = default;
 
 bool TmDetailScene::setup() {
     createHeader();
     createFooter();
-    eng::Size win = eng::Director::get().getVisibleSize();
-    float header = mHeader ? mHeader->getContentSize().height : kHeaderHeight;
-    float footer = mFooter ? mFooter->getContentSize().height : kFooterHeight;
-    mListVisibleHeight = win.height - header - footer;
-    createMainList(win.height - header, mListVisibleHeight);
+    createMainListBetweenBars();
 
     std::string special = GameManager::getInstance()->mDetailTmeetCode;
     std::string date = getTlDate(special);

@@ -9,11 +9,6 @@
 
 using namespace state;
 
-namespace {
-constexpr float kHeaderHeight = 150;  // used while the header or footer has not drawn itself
-constexpr float kFooterHeight = 110;
-}  // namespace
-
 TmNewsDetailScene::~TmNewsDetailScene() = default;
 
 bool TmNewsDetailScene::setup() {
@@ -24,11 +19,8 @@ bool TmNewsDetailScene::setup() {
     }
     createHeader();
     createFooter();
+    createMainListBetweenBars();
     eng::Size win = eng::Director::get().getVisibleSize();
-    float header = mHeader ? mHeader->getContentSize().height : kHeaderHeight;
-    float footer = mFooter ? mFooter->getContentSize().height : kFooterHeight;
-    mListVisibleHeight = win.height - header - footer;
-    createMainList(win.height - header, mListVisibleHeight);
 
     char frame[32];
     std::snprintf(frame, sizeof frame, "news%02d.png", item);

@@ -17,8 +17,6 @@ using namespace state;
 
 namespace {
 
-constexpr float kHeaderHeight = 150;  // used while the header or footer has not drawn itself
-constexpr float kFooterHeight = 110;
 constexpr float kRowHeight = 130;
 constexpr int kPartZ = 5;
 constexpr int kHintsItem = 0;
@@ -82,11 +80,7 @@ TmNewsScene::~TmNewsScene() = default;
 bool TmNewsScene::setup() {
     createHeader();
     createFooter();
-    eng::Size win = eng::Director::get().getVisibleSize();
-    float header = mHeader ? mHeader->getContentSize().height : kHeaderHeight;
-    float footer = mFooter ? mFooter->getContentSize().height : kFooterHeight;
-    mListVisibleHeight = win.height - header - footer;
-    createMainList(win.height - header, 0);
+    createMainListBetweenBars();
     for (int item = 0; item <= 6; ++item)
         if (listed(*mStore, item)) mMainList->pushBackCustomItem(getNewsCell(item));
     return true;

@@ -14,8 +14,6 @@ using namespace state;
 
 namespace {
 // Used while the header or footer has not drawn itself.
-constexpr float kHeaderHeight = 116;
-constexpr float kFooterHeight = 100;
 constexpr int kMailFollower = 6;
 
 // Follower 6 opens its thread by mail; the footer's mail tab announces it.
@@ -48,11 +46,7 @@ bool TmTimeLineScene::setup() {
     mStore->flush();
     createHeader();
     createFooter();
-    eng::Size screen = eng::Director::get().getVisibleSize();
-    float header = mHeader ? mHeader->getContentSize().height : kHeaderHeight;
-    float footer = mFooter ? mFooter->getContentSize().height : kFooterHeight;
-    mListVisibleHeight = screen.height - header - footer;
-    createMainList(screen.height - header, mListVisibleHeight);
+    createMainListBetweenBars();
     if (get(*mStore, keys::tutorialEnd)) reloadTimeLine();
 
     // Back from a home page or a detail view opened from here: the same posts as before.
