@@ -13,7 +13,6 @@
 using namespace state;
 
 namespace {
-// Used while the header or footer has not drawn itself.
 constexpr int kMailFollower = 6;
 
 // Follower 6 opens its thread by mail; the footer's mail tab announces it.
