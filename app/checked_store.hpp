@@ -35,6 +35,7 @@ public:
     bool flush() override;
     std::string lastError() const override { return mInner->lastError(); }
     std::vector<std::pair<std::string, std::string>> dump() const override { return mInner->dump(); }
+    uint64_t familyRevision(const std::string& f) const override { return mInner->familyRevision(f); }
 
 private:
     std::unique_ptr<eng::Store> mInner;

@@ -15,6 +15,7 @@
 #include "bench/support/scratch_dir.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
+#include "engine/ui_list_view.hpp"
 #include "frame/game_manager.hpp"
 #include "frame/platform.hpp"
 #include "state/keys.hpp"
@@ -156,8 +157,11 @@ void buildScreen(benchmark::State& state) {
         // What the next frame does: the old screen goes, its steps and actions with it.
         old.reset();
         director.step(0);
-        std::string missing = notBuilt(type, screenOf(scene));
+        const Common* screen = screenOf(scene);
+        std::string missing = notBuilt(type, screen);
         if (!missing.empty()) return state.SkipWithError(missing.c_str());
+        // What the screen shows, so that the two saves can be seen to fill it alike.
+        state.counters["items"] = screen->mMainList ? double(screen->mMainList->getItems().size()) : 0;
     }
 }
 

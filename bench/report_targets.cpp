@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <fstream>
 #include <map>
@@ -62,9 +63,19 @@ std::string plainName(const std::string& run) {
     return out;
 }
 
+// Google Benchmark writes NaN for the spread of a counter that is 0 in every repetition; JSON
+// knows no such number.
+std::string withoutNaN(std::string text) {
+    for (const char* bad : {": -NaN", ": NaN", ": -Infinity", ": Infinity"})
+        for (size_t at; (at = text.find(bad)) != std::string::npos;) text.replace(at, std::strlen(bad), ": null");
+    return text;
+}
+
 bool readResults(const std::string& path, Results& results) {
     std::ifstream in(path);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(withoutNaN(text.str()), nullptr, false);
     if (doc.is_discarded() || !doc.contains("benchmarks")) return false;
     for (const auto& b : doc["benchmarks"]) {
         Measured& m = results[plainName(b.value("run_name", b.value("name", "")))];

@@ -284,11 +284,24 @@ void SqliteStore::set(const std::string& key, Item v) {
         if (it->second == v) return;
         it->second = std::move(v);
     }
-    mDirty.insert(key);
+    changed(key);
 }
 
 void SqliteStore::erase(const std::string& key) {
-    if (mValues.erase(key) > 0) mDirty.insert(key);
+    if (mValues.erase(key) > 0) changed(key);
+}
+
+void SqliteStore::changed(const std::string& key) {
+    mDirty.insert(key);
+    std::string_view family = familyOf(key);
+    auto it = mFamilies.find(family);
+    if (it == mFamilies.end()) it = mFamilies.emplace(std::string(family), 0).first;
+    it->second = nextRevision();
+}
+
+uint64_t SqliteStore::familyRevision(const std::string& family) const {
+    auto it = mFamilies.find(std::string_view(family));
+    return it == mFamilies.end() ? mOpened : it->second;
 }
 
 bool SqliteStore::writeKey(const std::string& key) {

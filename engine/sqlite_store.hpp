@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -48,6 +49,7 @@ public:
     size_t pendingCount() const { return mDirty.size(); }  // keys written or erased since the last flush
 
     std::vector<std::pair<std::string, std::string>> dump() const override;
+    uint64_t familyRevision(const std::string& family) const override;
 
 private:
     // The variant index is the type code kept in the file: 0 bool, 1 int, 2 float, 3 text.
@@ -71,7 +73,14 @@ private:
     void rollback();
     const Item* find(const std::string& key) const;
     void set(const std::string& key, Item v);
+    void changed(const std::string& key);
     static std::string text(const Item& v);
+
+    // Looked up by a part of a key, without making a string of it.
+    struct FamilyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
 
     sqlite3* mDb;
     std::string mPath;
@@ -79,6 +88,8 @@ private:
     Stmt mDelete;
     std::unordered_map<std::string, Item> mValues;
     std::unordered_set<std::string> mDirty;
+    std::unordered_map<std::string, uint64_t, FamilyHash, std::equal_to<>> mFamilies;  // revision per family
+    uint64_t mOpened = nextRevision();  // the revision of a family not written since the store opened
     std::string mError;
     OpenFault mFault = OpenFault::None;
 };

@@ -2,8 +2,10 @@
 // Values live in memory and are written through to a SQLite file on flush; a flush is one atomic
 // transaction of everything written since the previous flush.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,17 @@ public:
 
     // Every key with its value as text, sorted by key (booleans as true/false).
     virtual std::vector<std::pair<std::string, std::string>> dump() const = 0;
+
+    // A key's family is its name without its numbers: "time_line12" and "reply_line3_4" belong to
+    // "time_line" and "reply_line". The family's revision changes whenever one of its keys is
+    // given a new value or erased, and no other store of the run ever shows the same number, so
+    // what was worked out from a family's keys holds while its revision stays the same. A store
+    // that keeps no count answers a new number on every call.
+    virtual uint64_t familyRevision(const std::string& family) const;
+    static std::string_view familyOf(std::string_view key);
+
+protected:
+    static uint64_t nextRevision();  // a number never handed out before in this run
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "engine/action.hpp"
@@ -18,6 +19,7 @@
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
+#include "state/time_line_index.hpp"
 #include "state/tmeet_code.hpp"
 
 using namespace state;
@@ -237,14 +239,37 @@ bool isOwnClass(int classId) {
            classId != kClassDetailMob && classId != kClassAd;
 }
 
-// Whether the timeline entry belongs on the page. Special tmeets posted as a mob never do, and
-// withdrawn ones neither; for the others the view flag does not matter.
-bool takesFromTimeLine(const Common& screen, const std::string& code, int f, const eng::Value& taken, int count) {
+// Whether the follower's timeline entry is a post for the page. Special tmeets posted as a mob
+// never are, and withdrawn ones neither; for the others the view flag does not matter. Nor is a
+// post made before the follower's last restart, or in its second.
+bool isHomePost(const Common& screen, const std::string& code) {
     int classId = getClassId(code);
     if (classId == kClassSpecial && storyEntry(screen.mSettings, code).has("mob_id")) return false;
-    if (!isAfterFollowerReset(*screen.mStore, code) || isMapExsists(taken, code)) return false;
-    if (getCharaId(code) != f || count >= kMaxTimelinePosts) return false;
+    if (!isAfterFollowerReset(*screen.mStore, code)) return false;
     return classId == kClassSpecial ? getViewFlag(code) != 0 : isOwnClass(classId);
+}
+
+// The timeline entries the page takes, in the order of the walk down from the newest entry: the
+// follower's posts, each tmeet number once (its first met), at most 30, and the walk ends at the
+// first entry of anyone posted before the follower's last restart. The timeline's index hands
+// over the follower's entries by tmeet number, so only those are read, newest first, until one
+// of each number is a post for the page; a timeline of any length costs about the same.
+std::vector<int> homeTimeLinePosts(const Common& screen, int f) {
+    const eng::Store& store = *screen.mStore;
+    const TimeLineIndex& index = TimeLineIndex::of(store);
+    int restart = get(store, keys::followerInitTime(f));
+    int end = restart > 0 ? index.newestPostedBefore(restart) : -1;  // where the walk stops
+    std::vector<int> firsts;
+    for (const auto& [number, positions] : index.postsOf(f)) {
+        for (auto p = positions.rbegin(); p != positions.rend() && *p > end; ++p) {
+            if (!isHomePost(screen, get(store, keys::timeLine(*p)))) continue;
+            firsts.push_back(*p);
+            break;
+        }
+    }
+    std::sort(firsts.begin(), firsts.end(), std::greater<>());
+    if (firsts.size() > size_t(kMaxTimelinePosts)) firsts.resize(kMaxTimelinePosts);
+    return firsts;
 }
 
 // ---- scrolling
@@ -342,23 +367,12 @@ void Common::reloadHomePage() {
 void Common::sortHomeList() {
     int f = gm().mFollowerId;
     std::map<int, TlLayoutPtr> cells;
-    int n = 0, k = 0;
-    eng::Value taken;  // the codes taken from the timeline
-    taken.mutableArray();
+    int n = 0;
     for (int j = 0, r = get(*mStore, keys::replyLineIndex(f)); j < r; ++j) {
         std::string code = get(*mStore, keys::replyLine(f, j));
         if (getClassId(code) != kClassReply) cells[n++] = getTimeLineCell(code);
     }
-    int restart = get(*mStore, keys::followerInitTime(f));
-    // Once 30 posts are taken the rest of the timeline can add nothing: the walk ends there.
-    for (int t = get(*mStore, keys::timeLineIndex) - 1; t >= 0 && k < kMaxTimelinePosts; --t) {
-        std::string code = get(*mStore, keys::timeLine(t));
-        if (restart > 0 && getTmeetPostSec(code) < restart) break;
-        if (!takesFromTimeLine(*this, code, f, taken, k)) continue;
-        cells[n++] = getTimeLineCell(code);
-        taken.mutableArray().push_back(eng::Value(code));
-        ++k;
-    }
+    for (int t : homeTimeLinePosts(*this, f)) cells[n++] = getTimeLineCell(get(*mStore, keys::timeLine(t)));
     // The exchange order decides between equal post times.
     for (int a = 0; a + 1 < n; ++a)
         for (int b = a + 1; b < n; ++b)

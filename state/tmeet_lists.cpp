@@ -1,13 +1,16 @@
 #include "state/tmeet_lists.hpp"
 
 #include "state/keys.hpp"
+#include "state/time_line_index.hpp"
 
 namespace state {
 
 int appendTimeLine(eng::Store& store, const std::string& code) {
     int n = get(store, keys::timeLineIndex);
+    uint64_t before = store.familyRevision("time_line");
     set(store, keys::timeLine(n), code);
     set(store, keys::timeLineIndex, n + 1);
+    TimeLineIndex::appended(store, n, code, before);  // the index of the timeline keeps up
     return n;
 }
 

@@ -1,9 +1,8 @@
 // The soak: hours of game time at full speed, headless, with all seven followers waiting for an
 // answer and answering every ten minutes, the feed posting every 30 seconds, and the player
 // going to the talk list and back after each round of answers. Resident memory and processor
-// time per game second (the program's own, not the kernel's disk syncs, which follow how busy
-// the disk is) must stay flat from the first hour to the last, compared as ratios within the
-// same run. The test command plays two hours (in the AddressSanitizer build too, where the
+// time per game second (in the program and in the kernel on its behalf: the flushes' disk syncs)
+// must stay flat from the first hour to the last, compared as ratios within the same run. The test command plays two hours (in the AddressSanitizer build too, where the
 // leak check at exit must find nothing); tests/soak/run-long plays 48 (TM_SOAK_HOURS).
 #include <gtest/gtest.h>
 
@@ -72,6 +71,7 @@ std::string soakScript(int hours) {
 
 struct Mark {
     double clock = 0, rssKib = 0, userUs = 0, systemUs = 0, timeLine = 0;
+    double cpuUs() const { return userUs + systemUs; }
 };
 
 // The "measure" lines of the output in order: the start, then one after each round.
@@ -100,14 +100,21 @@ std::vector<Mark> marks(const std::string& output) {
     return out;
 }
 
-// The processor time per game second of an hour: the median of its rounds, so that a spell of a
-// busy machine in one round does not count.
-double hourCost(const std::vector<Mark>& m, int hour, double Mark::*time) {
-    std::vector<double> rounds;
+// The processor time per game second of an hour: that of its cheapest round. A busy machine only
+// ever makes a round dearer (other programs on the same cores, a slower clock), so the cheapest
+// round is the one it disturbed least. (The kernel splits the time between program and kernel by
+// sampling, so only their sum is exact enough to compare.)
+double hourCost(const std::vector<Mark>& m, int hour) {
+    double cheapest = 1e300;
     for (int r = (hour - 1) * kRoundsPerHour + 1; r <= hour * kRoundsPerHour; ++r)
-        rounds.push_back((m[r].*time - m[r - 1].*time) / (m[r].clock - m[r - 1].clock));
-    std::sort(rounds.begin(), rounds.end());
-    return (rounds[kRoundsPerHour / 2 - 1] + rounds[kRoundsPerHour / 2]) / 2;
+        cheapest = std::min(cheapest, (m[r].cpuUs() - m[r - 1].cpuUs()) / (m[r].clock - m[r - 1].clock));
+    return cheapest;
+}
+
+// The share of an hour's processor time spent in the kernel.
+double kernelShare(const std::vector<Mark>& m, int hour) {
+    const Mark &from = m[(hour - 1) * kRoundsPerHour], &to = m[hour * kRoundsPerHour];
+    return (to.systemUs - from.systemUs) / (to.cpuUs() - from.cpuUs());
 }
 
 std::string tail(const std::string& s) { return s.size() > 4000 ? s.substr(s.size() - 4000) : s; }
@@ -134,14 +141,19 @@ TEST(Soak, MemoryAndTickTimeStayFlatFromTheFirstHourToTheLast) {
     for (int h = 1; h <= hours; ++h)
         EXPECT_GE(hourEnd(h).timeLine - hourEnd(h - 1).timeLine, specials + 100) << "hour " << h;
 
-    double firstTick = hourCost(m, 1, &Mark::userUs), lastTick = hourCost(m, hours, &Mark::userUs);
+    double firstTick = hourCost(m, 1), lastTick = hourCost(m, hours);
     double memory = hourEnd(hours).rssKib / hourEnd(1).rssKib;
     std::printf("soak: %d hours; processor time per game second %.0f µs in the first hour, %.0f µs in the last "
-                "(ratio %.3f; in the kernel %.0f and %.0f µs); resident %.1f MiB after the first hour, %.1f MiB "
-                "after the last (ratio %.3f); %.0f timeline posts in the first hour, %.0f in the last\n",
-                hours, firstTick, lastTick, lastTick / firstTick, hourCost(m, 1, &Mark::systemUs),
-                hourCost(m, hours, &Mark::systemUs), hourEnd(1).rssKib / 1024, hourEnd(hours).rssKib / 1024, memory,
+                "(ratio %.3f; %.0f %% and %.0f %% of it in the kernel); resident %.1f MiB after the first hour, "
+                "%.1f MiB after the last (ratio %.3f); %.0f timeline posts in the first hour, %.0f in the last\n",
+                hours, firstTick, lastTick, lastTick / firstTick, 100 * kernelShare(m, 1), 100 * kernelShare(m, hours),
+                hourEnd(1).rssKib / 1024, hourEnd(hours).rssKib / 1024, memory,
                 hourEnd(1).timeLine - hourEnd(0).timeLine, hourEnd(hours).timeLine - hourEnd(hours - 1).timeLine);
+    if (hours > 2) {  // the long form shows its way there
+        for (int h = 1; h <= hours; ++h)
+            std::printf("soak hour %d: %.0f µs per game second; resident %.1f MiB; %.0f timeline posts\n", h,
+                        hourCost(m, h), hourEnd(h).rssKib / 1024, hourEnd(h).timeLine - hourEnd(h - 1).timeLine);
+    }
     EXPECT_LE(lastTick / firstTick, kTickRatio);
     if (!kSanitized) {
         EXPECT_LE(memory, kMemoryRatio);
