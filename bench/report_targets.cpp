@@ -232,9 +232,10 @@ Term term(const std::string& name, const Results& results) {
 // is the worst for the target ("screen/*/10000 / screen/*/100": each screen against itself).
 struct Pair {
     Term a, b;
-    std::string which;  // what the star stood for
+    std::string which;  // A's benchmark
 };
 
+// The text the pattern's star stands for in the name.
 std::string starText(const std::string& pattern, const std::string& name) {
     auto star = pattern.find('*');
     return name.substr(star, name.size() - (pattern.size() - 1));
@@ -246,7 +247,7 @@ std::optional<Pair> worstPair(const Target& t, const Results& results) {
         if (!matches(t.a, run)) continue;
         std::string which = starText(t.a, run);
         std::string other = t.b.substr(0, t.b.find('*')) + which + t.b.substr(t.b.find('*') + 1);
-        Pair p{term(run, results), term(other, results), which};
+        Pair p{term(run, results), term(other, results), run};
         if (!p.a.value || !p.b.value || *p.b.value <= 0) return p;  // a failure shows at once
         double figure = *p.a.value / *p.b.value;
         bool worse = !worst || (t.relation == ">=" ? figure < *worst->a.value / *worst->b.value

@@ -1,5 +1,7 @@
 #include "host/desktop_host.hpp"
 
+#include "host/web_address.hpp"
+
 #include <libnotify/notify.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,13 +27,6 @@ namespace {
 const char* const kCopiedNote = "已複製到剪貼簿";
 const char* const kNotCopiedNote = "無法複製到剪貼簿";
 const char* const kBrowserOpener = "xdg-open";
-
-bool startsWithNoCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
 
 // The address as the log shows it: a control character (a line break in a story's link) as '?'.
 std::string forLog(const std::string& text) {
@@ -129,18 +124,7 @@ std::string DesktopHost::analyticsLine(long long time, const std::string& catego
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-bool DesktopHost::isOpenable(const std::string& url) {
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return false;
-    for (const char* scheme : {"http://", "https://"}) {
-        std::string prefix = scheme;
-        if (startsWithNoCase(url, prefix)) {
-            size_t hostEnd = url.find_first_of("/?#", prefix.size());
-            return (hostEnd == std::string::npos ? url.size() : hostEnd) > prefix.size();
-        }
-    }
-    return false;
-}
+bool DesktopHost::isOpenable(const std::string& url) { return isWebAddress(url); }
 
 void DesktopHost::showOpenUrl(const std::string& url) {
     RecordingHost::showOpenUrl(url);

@@ -109,6 +109,10 @@ TEST(DeviceServices, TheWrappersPassTheirCallsToTheHost) {
         {[] { EXPECT_EQ(CommonNative::getApiLevel(), 30); }, {"getApiLevel()"}},
         {[] { OpenUrl::show("https://example.com/game"); }, {R"(showOpenUrl("https://example.com/game"))"}},
         {[] { OpenUrl::show(nullptr); }, {}},
+        // Whatever the host, a link that is not http or https never reaches it.
+        {[] { OpenUrl::show("javascript:alert(1)"); }, {}},
+        {[] { OpenUrl::show("file:///etc/passwd"); }, {}},
+        {[] { OpenUrl::show("intent://scan#Intent;end"); }, {}},
     };
     eng::setLogQuiet(true);
     for (const auto& row : rows) {
