@@ -189,7 +189,7 @@ std::string counterText(const std::string& counter, double v) {
     auto endsWith = [&](const std::string& tail) {
         return counter.size() >= tail.size() && counter.compare(counter.size() - tail.size(), tail.size(), tail) == 0;
     };
-    if (endsWith("_seconds")) return duration(v);
+    if (endsWith("_seconds")) return v == 0 ? "0 s" : duration(v);
     char text[32];
     if (endsWith("_MiB")) std::snprintf(text, sizeof text, "%.1f MiB", v);
     else std::snprintf(text, sizeof text, "%.3g", v);
