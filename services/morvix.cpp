@@ -265,20 +265,23 @@ void complete(const Transfer& t, const std::string& secret, void (*done)(int)) {
         return;
     }
     eng::log("Morvix ResponseCode%ld", t.httpCode);
-    json document = json::parse(t.body, nullptr, false);
+    int status = Morvix::applyAnswer(t.body, secret);
+    if (done) done(status);
+    if (status != Morvix::kUnreadable) eng::log("Morvix load success");
+}
+
+}  // namespace
+
+int Morvix::applyAnswer(const std::string& body, const std::string& secret) {
+    json document = json::parse(body, nullptr, false);
     std::string shown = document.is_discarded() ? "null" : document.dump(-1, ' ', false, json::error_handler_t::replace);
     eng::log("Morvix:parse json\n%s", withoutSecret(shown, secret).c_str());
     if (!document.is_object() || !document.contains("status") || document["status"].is_null()) {
         eng::log("Morvix:jsonのパースor取得に失敗しました");
-        if (done) done(Morvix::kUnreadable);
-        return;
+        return kUnreadable;
     }
-    int status = applyStatus(document);
-    if (done) done(status);
-    eng::log("Morvix load success");
+    return applyStatus(document);
 }
-
-}  // namespace
 
 void Morvix::loadMorvix(void (*done)(int)) {
     Request r = requestFromSettings(ServiceSettings::load());

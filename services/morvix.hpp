@@ -63,6 +63,9 @@ public:
     static void reset();
 
     static void setJsonData(const nlohmann::json& document);  // applies an answer's ad types
+    // Reads the text of an answer and applies it as its status says; the outcome code
+    // (kUnreadable when it is no JSON object with a status). `secret` is masked in the log.
+    static int applyAnswer(const std::string& body, const std::string& secret = "");
 
     static int getAdTypeCount(const std::string& type);           // entries of the type; 0 if absent
     static int getAdNetwork(const std::string& type, int entry);  // "ad_network_id"; kAbsent if absent
