@@ -13,25 +13,14 @@
 #include <fstream>
 #include <string>
 
+#include "support/run_game.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
-
-ToolRun runTool(const std::string& command) {
-    ToolRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+using ToolRun = tmtest::Played;
+using tmtest::runCommand;
 
 // A box of picture: how many of its pixels are mostly of the colour, and how many show anything.
 struct Ink {
@@ -63,7 +52,7 @@ protected:
     }
     ToolRun build() {
         fs::path tool = fs::path(TM_TMITTER).parent_path() / "asset_gen";
-        return runTool(tool.string() + " " + (mDir / "res").string() + " " + (mDir / "out").string());
+        return runCommand(tool.string() + " " + (mDir / "res").string() + " " + (mDir / "out").string());
     }
     SDL_Surface* load(const std::string& name) {
         SDL_Surface* raw = IMG_Load((mDir / "out/res" / (name + ".png")).c_str());

@@ -9,30 +9,19 @@
 #include <filesystem>
 #include <string>
 
+#include "support/run_game.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
-
-ToolRun runTool(const std::string& command) {
-    ToolRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+using ToolRun = tmtest::Played;
+using tmtest::runCommand;
 
 ToolRun checkFixture() {
     fs::path tool = fs::path(TM_TMITTER).parent_path() / "resource_check";
     fs::path game = fs::path(TM_FIXTURES) / "resource_check";
-    return runTool(tool.string() + " " + game.string() + " " + (game / "assets").string());
+    return runCommand(tool.string() + " " + game.string() + " " + (game / "assets").string());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/plist.hpp"
 #include "state/story_check.hpp"
 #include "state/story_data.hpp"
+#include "support/story_edit.hpp"
 #include "state/tmeet_code.hpp"
 
 using eng::Value;
@@ -19,24 +20,8 @@ namespace {
 
 const std::string kMini = std::string(TM_FIXTURES) + "/story/mini.plist";
 
-Value loadMini() {
-    eng::PlistResult r = eng::readPlistFile(kMini);
-    EXPECT_TRUE(r.ok()) << r.error;
-    return r.value;
-}
-
-// A writable element deep inside a story: at(story, "branch", 2, 1, 0).
-Value& at(Value& v) { return v; }
-template <class... Rest>
-Value& at(Value& v, int index, Rest... rest);
-template <class... Rest>
-Value& at(Value& v, const char* key, Rest... rest) {
-    return at(v.mutableMap()[key], rest...);
-}
-template <class... Rest>
-Value& at(Value& v, int index, Rest... rest) {
-    return at(v.mutableArray().at(size_t(index)), rest...);
-}
+eng::Value loadMini() { return tmtest::loadStory("mini.plist"); }
+using tmtest::at;
 void erase(Value& map, const char* key) { map.mutableMap().erase(key); }
 
 std::string problem(const std::string& text) { return "settings.plist: " + text; }

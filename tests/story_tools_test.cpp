@@ -18,6 +18,7 @@
 #include "state/story_analysis.hpp"
 #include "state/story_routes.hpp"
 #include "support/run_game.hpp"
+#include "support/story_edit.hpp"
 
 using eng::Value;
 using eng::ValueArray;
@@ -28,24 +29,8 @@ namespace {
 
 const std::string kFixture = std::string(TM_FIXTURES) + "/story/story_tools.plist";
 
-Value loadFixture() {
-    eng::PlistResult r = eng::readPlistFile(kFixture);
-    EXPECT_TRUE(r.ok()) << r.error;
-    return r.value;
-}
-
-// A writable element deep inside a story: at(story, "branch", 2, 1, 0).
-Value& at(Value& v) { return v; }
-template <class... Rest>
-Value& at(Value& v, int index, Rest... rest);
-template <class... Rest>
-Value& at(Value& v, const char* key, Rest... rest) {
-    return at(v.mutableMap()[key], rest...);
-}
-template <class... Rest>
-Value& at(Value& v, int index, Rest... rest) {
-    return at(v.mutableArray().at(size_t(index)), rest...);
-}
+eng::Value loadFixture() { return tmtest::loadStory("story_tools.plist"); }
+using tmtest::at;
 void append(Value& array, const Value& v) { array.mutableArray().push_back(v); }
 void dropLast(Value& array) { array.mutableArray().pop_back(); }
 

@@ -17,19 +17,26 @@ struct Played {
     std::string output;  // standard output and error together
 };
 
+// Runs a shell command line and collects what it printed on both streams.
+inline Played runCommand(const std::string& command) {
+    Played r{-1, ""};
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) r.output.append(buf.data(), n);
+    int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
 inline Played playScript(const std::string& script, const std::string& options) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tm-play-XXXXXX").string();
     std::filesystem::path dir = mkdtemp(tmpl.data());
     std::ofstream(dir / "play.tms") << script;
     // Tests never ask the real ad-configuration service, whatever the machine's settings say.
     std::string cmd = "TMITTER_AD_CONFIG_URL= " + std::string(TM_TMITTER) + " --headless --clock 1767225600 --seed 3 " + options +
-                      " --data-dir " + (dir / "data").string() + " --script " + (dir / "play.tms").string() + " 2>&1";
-    Played r{0, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 512> buf{};
-    while (p && fgets(buf.data(), int(buf.size()), p)) r.output += buf.data();
-    int raw = p ? pclose(p) : -1;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                      " --data-dir " + (dir / "data").string() + " --script " + (dir / "play.tms").string();
+    Played r = runCommand(cmd);
     std::filesystem::remove_all(dir);
     return r;
 }
