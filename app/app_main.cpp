@@ -57,7 +57,7 @@ void AppMain::applicationDidEnterBackground() {
     eng::Store& store = *Platform::get().store;
     set(store, keys::backgroundTime, int(eng::Clock::get().now()));
     set(store, keys::didEnterBackground, true);
-    store.flush();
+    store.sync();  // a device may end a game in the background without a word: all of it on disk now
     setLocalNotification();
 }
 

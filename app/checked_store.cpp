@@ -1,21 +1,38 @@
 #include "app/checked_store.hpp"
 
 #include "engine/log.hpp"
+#include "engine/scheduler.hpp"
 
 namespace app {
 
-// One log line when saving stops working and one when it works again, not one per tick.
-bool CheckedStore::flush() {
-    bool ok = mInner->flush();
-    if (ok && mFailing) eng::log("save: written again, nothing pending");
-    if (!ok && !mFailing) eng::log("save: not written, kept in memory and tried again at the next save: %s",
-                                   mInner->lastError().c_str());
-    mFailing = !ok;
-    if (!ok && !mTold) {
-        mTold = true;
-        if (mOnFirstFailure) mOnFirstFailure(mInner->lastError());
+struct CheckedStore::Watch {
+    Trouble onFirstFailure;
+    bool told = false;
+
+    void tell(const std::string& error) {
+        if (told) return;
+        told = true;
+        if (onFirstFailure) onFirstFailure(error);
     }
-    return ok;
+};
+
+// One log line when saving stops working and one when it works again, not one per tick. They are
+// written at once, from the writer, so that they are in the log even when the game ends next.
+CheckedStore::CheckedStore(std::unique_ptr<eng::SqliteStore> inner, eng::MainQueue& queue, Trouble onFirstFailure)
+    : mWatch(std::make_shared<Watch>(Watch{std::move(onFirstFailure)})), mInner(std::move(inner)) {
+    mInner->setWriteWatch([&queue, watch = std::weak_ptr<Watch>(mWatch)](bool failing, const std::string& error) {
+        if (!failing) {
+            eng::log("save: written again");
+            return;
+        }
+        eng::log("save: not written, kept in memory and tried again at the next save: %s", error.c_str());
+        queue.post([watch, error] {
+            if (auto w = watch.lock()) w->tell(error);
+        });
+    });
 }
+
+// The writer finishes (and may still report) before the watch goes.
+CheckedStore::~CheckedStore() { mInner.reset(); }
 
 }  // namespace app

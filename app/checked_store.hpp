@@ -1,22 +1,28 @@
-// The game's store: the save file, with a watch on its flushes. A flush that fails (a full disk, a
+// The game's store: the save file, with a watch on its writes. A write that fails (a full disk, a
 // folder that cannot be written any more) is logged, and the player is told once; the game goes
-// on with what it has in memory, the changes stay pending so that the next flush tries them again,
-// and nothing counts as saved until a flush has succeeded.
+// on with what it has in memory, the groups stay queued so that the next flush tries them again,
+// and nothing counts as saved until a write has succeeded. The file is written behind the game,
+// so the news of a failure comes through the main-thread queue, at the next frame.
 #pragma once
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "engine/store.hpp"
+#include "engine/sqlite_store.hpp"
+
+namespace eng {
+class MainQueue;
+}
 
 namespace app {
 
 class CheckedStore final : public eng::Store {
 public:
     using Trouble = std::function<void(const std::string& error)>;
-    // onFirstFailure runs at the first failed flush of the run.
-    CheckedStore(std::unique_ptr<eng::Store> inner, Trouble onFirstFailure)
-        : mInner(std::move(inner)), mOnFirstFailure(std::move(onFirstFailure)) {}
+    // onFirstFailure runs on the main thread, at the first failed write of the run; the news is
+    // posted to `queue`, which must outlive the store.
+    CheckedStore(std::unique_ptr<eng::SqliteStore> inner, eng::MainQueue& queue, Trouble onFirstFailure);
+    ~CheckedStore() override;
 
     bool getBool(const std::string& k, bool def = false) const override { return mInner->getBool(k, def); }
     int getInt(const std::string& k, int def = 0) const override { return mInner->getInt(k, def); }
@@ -32,16 +38,16 @@ public:
     void setString(const std::string& k, const std::string& v) override { mInner->setString(k, v); }
     void erase(const std::string& k) override { mInner->erase(k); }
 
-    bool flush() override;
+    bool flush() override { return mInner->flush(); }
+    bool sync() override { return mInner->sync(); }
     std::string lastError() const override { return mInner->lastError(); }
     std::vector<std::pair<std::string, std::string>> dump() const override { return mInner->dump(); }
     uint64_t familyRevision(const std::string& f) const override { return mInner->familyRevision(f); }
 
 private:
-    std::unique_ptr<eng::Store> mInner;
-    Trouble mOnFirstFailure;
-    bool mFailing = false;  // the last flush failed
-    bool mTold = false;
+    struct Watch;
+    std::shared_ptr<Watch> mWatch;  // the news of the writer outlives nothing it was sent to
+    std::unique_ptr<eng::SqliteStore> mInner;
 };
 
 }  // namespace app

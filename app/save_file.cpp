@@ -7,6 +7,7 @@
 #include "app/checked_store.hpp"
 #include "app/startup_notice.hpp"
 #include "engine/clock.hpp"
+#include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "engine/sqlite_store.hpp"
 
@@ -86,7 +87,7 @@ std::unique_ptr<eng::Store> openStore(const std::string& dir) {
         std::fprintf(stderr, "tmitter: cannot open the save in %s: %s\n", dir.c_str(), error.c_str());
         return nullptr;
     }
-    return std::make_unique<CheckedStore>(std::move(store), tellSaveFailing);
+    return std::make_unique<CheckedStore>(std::move(store), eng::Director::get().mainQueue(), tellSaveFailing);
 }
 
 }  // namespace app

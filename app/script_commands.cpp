@@ -68,6 +68,9 @@ void ScriptRunner::registerBuiltins() {
             m = "usage: wait SECONDS";
             return LineResult::Error;
         }
+        // Headless seconds take no real time; the save, written behind the game, catches up first
+        // as it would in the seconds of a real wait, so what a script sees never depends on the disk.
+        if (eng::Store* store = mHooks.store ? mHooks.store() : nullptr) store->sync();
         waitFrames(s);
         return LineResult::Ok;
     });

@@ -1,5 +1,6 @@
 // The save store against its references, all measured in the same run: the flush of three changed
-// keys, which must not grow with the store; a store that rewrites one XML file of every key on each
+// keys until it is on disk (the store's writer thread commits it), which must not grow with the
+// store, and beside it what the flush costs the game's frame, the hand-off alone; a store that rewrites one XML file of every key on each
 // flush; one fsync'd append of 4 KiB, the floor of any durable write on this disk; and a key read
 // beside a lookup in an std::unordered_map of the same keys.
 #include <benchmark/benchmark.h>
@@ -78,10 +79,26 @@ void storeFlush(benchmark::State& state) {
     if (!s.store) return state.SkipWithError(s.error.c_str());
     for (auto _ : state) {
         changeThreeKeys(*s.store, keys, nextTick());
-        if (!s.store->flush()) return state.SkipWithError(s.store->lastError().c_str());
+        if (!s.store->sync()) return state.SkipWithError(s.store->lastError().c_str());
     }
 }
 BENCHMARK(storeFlush)->Name("store_flush")->Arg(1000)->Arg(100000)->UseRealTime();
+
+// The frame's side of the same flush: the group handed to the writer, which is left to finish
+// each write before the next (as a second of play leaves it), outside the timing.
+void storeFlushHandOff(benchmark::State& state) {
+    int keys = int(state.range(0));
+    FilledStore& s = filledStore(keys);
+    if (!s.store) return state.SkipWithError(s.error.c_str());
+    for (auto _ : state) {
+        changeThreeKeys(*s.store, keys, nextTick());
+        if (!s.store->flush()) return state.SkipWithError(s.store->lastError().c_str());
+        state.PauseTiming();
+        if (!s.store->sync()) return state.SkipWithError(s.store->lastError().c_str());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(storeFlushHandOff)->Name("store_flush_hand_off")->Arg(100000)->UseRealTime();
 
 void wholeFileFlush(benchmark::State& state) {
     int keys = int(state.range(0));

@@ -1,7 +1,9 @@
 // The once-per-second tick of every screen (Common::secCountDown) with all seven followers
 // waiting for their answers, and beside it with none waiting: the feed's countdown and its post
 // every thirtieth tick, the answer-wait steps handed back through the main-thread queue, and the
-// flushes, measured until the queue is empty again, as one frame of the game runs them.
+// flushes, measured until the queue is empty again, as one frame of the game runs them. The save's
+// writer thread is given the time to write each tick's groups outside the timing, as the second
+// between two ticks gives it.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/game_world.hpp"
@@ -49,6 +51,9 @@ void tick(benchmark::State& state) {
     for (auto _ : state) {
         screen->secCountDown(1.0f);
         queue.drain();
+        state.PauseTiming();
+        store.sync();
+        state.ResumeTiming();
     }
     // Every tick counted every wait down by one.
     for (int f = 1; f <= waiting; ++f)

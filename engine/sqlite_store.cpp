@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <csignal>
 #include <cmath>
@@ -37,15 +38,18 @@ std::string columnText(sqlite3_stmt* s, int col) {
     return p ? std::string(p, size_t(sqlite3_column_bytes(s, col))) : std::string();
 }
 
-// ---- Test hooks, each off unless its environment variable is set; read at every flush.
-//   TM_FLUSH_JOURNAL=path  each flush appends "begin N<tab>entries" just before its COMMIT and
-//                          "commit N" once the COMMIT has returned (N counts the flushes of the
-//                          process that had something to write; an entry is key=value, or the
-//                          bare key of an erased one)
-//   TM_FLUSH_STOP_AT=N     flush N kills the process half-way through its rows, before the COMMIT
-//   TM_FLUSH_FAIL=N        every flush from N on fails half-way through its rows, as on a full disk
+// ---- Test hooks, each off unless its environment variable is set. N counts the flushes of the
+// process that had something to write; one transaction may hold several (see merged()).
+//   TM_FLUSH_JOURNAL=path  just before a COMMIT, a line "begin N<tab>entries" for each flush the
+//                          transaction holds, and "commit N" (or "rollback N") with the last of
+//                          them once the COMMIT has returned; an entry is key=value, or the bare
+//                          key of an erased one
+//   TM_FLUSH_STOP_AT=N     the transaction holding flush N kills the process half-way through its
+//                          rows, before the COMMIT
+//   TM_FLUSH_FAIL=N        every transaction holding flush N or a later one fails half-way through
+//                          its rows, as on a full disk
 
-long gFlushes = 0;
+std::atomic<long> gFlushes{0};  // every store of the process counts into it
 
 long envNumber(const char* name) {
     const char* v = std::getenv(name);
@@ -104,22 +108,31 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
     if (!store->prepareSchema() || !store->checkPages() || !store->prepareStatements() ||
         !store->useWriteAheadLog() || !store->load()) {
-        if (error) *error = store->mError;
+        if (error) *error = store->mDbError;
         if (fault && store->mFault == OpenFault::Unusable) *fault = OpenFault::Unusable;
         return nullptr;
     }
+    store->mWriter = std::thread([s = store.get()] { s->writeGroups(); });
     if (fault) *fault = OpenFault::None;
     return store;
 }
 
 SqliteStore::~SqliteStore() {
+    if (mWriter.joinable()) {
+        {
+            std::lock_guard lock(mLock);
+            mClosing = true;
+        }
+        mWake.notify_one();
+        mWriter.join();
+    }
     mUpsert.reset();
     mDelete.reset();
     sqlite3_close(mDb);
 }
 
 bool SqliteStore::fail(const std::string& what) {
-    mError = "store " + mPath + ": " + what + ": " + sqlite3_errmsg(mDb);
+    mDbError = "store " + mPath + ": " + what + ": " + sqlite3_errmsg(mDb);
     if (unusableCode(sqlite3_extended_errcode(mDb))) mFault = OpenFault::Unusable;
     return false;
 }
@@ -141,7 +154,7 @@ bool SqliteStore::prepareSchema() {
     stmt.reset();
     if (version > kSchemaVersion) {
         mFault = OpenFault::Unusable;
-        mError = "store " + mPath + ": written by a newer version of the game (schema " + std::to_string(version) +
+        mDbError = "store " + mPath + ": written by a newer version of the game (schema " + std::to_string(version) +
                  ", this game reads " + std::to_string(kSchemaVersion) + ")";
         return false;
     }
@@ -168,7 +181,7 @@ bool SqliteStore::checkPages() {
     if (verdict == "ok") return true;
     mFault = OpenFault::Unusable;
     std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-    mError = "store " + mPath + ": damaged: " + verdict;
+    mDbError = "store " + mPath + ": damaged: " + verdict;
     return false;
 }
 
@@ -304,12 +317,11 @@ uint64_t SqliteStore::familyRevision(const std::string& family) const {
     return it == mFamilies.end() ? mOpened : it->second;
 }
 
-bool SqliteStore::writeKey(const std::string& key) {
-    auto it = mValues.find(key);
-    sqlite3_stmt* s = it == mValues.end() ? mDelete.get() : mUpsert.get();
-    sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
-    if (it != mValues.end()) {
-        const Item& v = it->second;
+bool SqliteStore::writeRow(const Row& row) {
+    sqlite3_stmt* s = row.value ? mUpsert.get() : mDelete.get();
+    sqlite3_bind_text(s, 1, row.key.data(), int(row.key.size()), SQLITE_STATIC);
+    if (row.value) {
+        const Item& v = *row.value;
         sqlite3_bind_int(s, 2, int(v.index()));
         switch (v.index()) {
         case 0: sqlite3_bind_int(s, 3, std::get<bool>(v) ? 1 : 0); break;
@@ -321,7 +333,7 @@ bool SqliteStore::writeKey(const std::string& key) {
         }
         }
     }
-    bool ok = sqlite3_step(s) == SQLITE_DONE || fail("cannot write \"" + key + "\"");
+    bool ok = sqlite3_step(s) == SQLITE_DONE || fail("cannot write \"" + row.key + "\"");
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return ok;
@@ -331,55 +343,142 @@ void SqliteStore::rollback() {
     if (!sqlite3_get_autocommit(mDb)) sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool SqliteStore::writeDirty(long flushNumber) {
-    size_t half = (mDirty.size() + 1) / 2, written = 0;
-    for (const auto& key : mDirty) {
-        if (!writeKey(key)) return false;
+bool SqliteStore::writeRows(const Group& group) {
+    size_t half = (group.rows.size() + 1) / 2, written = 0;
+    for (const Row& row : group.rows) {
+        if (!writeRow(row)) return false;
         if (++written != half) continue;
-        if (flushNumber == envNumber("TM_FLUSH_STOP_AT")) std::raise(SIGKILL);
+        long stopAt = envNumber("TM_FLUSH_STOP_AT");
+        if (stopAt >= group.first && stopAt <= group.last) std::raise(SIGKILL);
         long failFrom = envNumber("TM_FLUSH_FAIL");
-        if (failFrom > 0 && flushNumber >= failFrom) {
-            mError = "store " + mPath + ": cannot write \"" + key + "\": database or disk is full (TM_FLUSH_FAIL)";
+        if (failFrom > 0 && group.last >= failFrom) {
+            mDbError = "store " + mPath + ": cannot write \"" + row.key + "\": database or disk is full (TM_FLUSH_FAIL)";
             return false;
         }
     }
     return true;
 }
 
-std::string SqliteStore::journalEntries() const {
-    std::vector<std::string> keys(mDirty.begin(), mDirty.end());
-    std::sort(keys.begin(), keys.end());
+std::string SqliteStore::journalEntries(const std::vector<Row>& rows) {
+    std::vector<const Row*> sorted;
+    for (const Row& row : rows) sorted.push_back(&row);
+    std::sort(sorted.begin(), sorted.end(), [](const Row* a, const Row* b) { return a->key < b->key; });
     std::string out;
-    for (const auto& key : keys) {
+    for (const Row* row : sorted) {
         out += '\t';
-        out += journalEscape(key);
-        if (const Item* v = find(key)) {
+        out += journalEscape(row->key);
+        if (row->value) {
             out += '=';
-            out += journalEscape(text(*v));
+            out += journalEscape(text(*row->value));
         }
     }
     return out;
 }
 
-bool SqliteStore::flush() {
-    if (mDirty.empty()) return true;
-    std::string number = std::to_string(++gFlushes);
+// One attempt at a group, on the writer thread.
+bool SqliteStore::commit(const Group& group) {
+    std::string last = std::to_string(group.last);
     if (!exec("BEGIN IMMEDIATE")) return false;
-    if (!writeDirty(gFlushes)) {
+    if (!writeRows(group)) {
         rollback();
         return false;
     }
-    bool journal = journalPath() != nullptr;
-    if (journal) appendJournal("begin " + number + journalEntries());
+    bool journal = !group.journal.empty();
+    if (journal) appendJournal(group.journal);
     if (!exec("COMMIT")) {
         rollback();
-        if (journal) appendJournal("rollback " + number);
+        if (journal) appendJournal("rollback " + last);
         return false;
     }
-    if (journal) appendJournal("commit " + number);
-    mDirty.clear();
-    mError.clear();
+    if (journal) appendJournal("commit " + last);
     return true;
+}
+
+// Everything queued becomes one group, later values winning, written in one transaction: a writer
+// that has fallen behind (a slow disk, headless play) catches up with one commit, and after a
+// failure, a value too big for the disk that a later group has replaced no longer stands in the
+// way. Every flush still lands whole or not at all, and never one without those before it.
+SqliteStore::Group SqliteStore::merged(std::deque<Group> groups) {
+    Group all = std::move(groups.front());
+    groups.pop_front();
+    if (groups.empty()) return all;
+    std::unordered_map<std::string, size_t> at;
+    for (size_t i = 0; i < all.rows.size(); ++i) at.emplace(all.rows[i].key, i);
+    for (Group& g : groups) {
+        for (Row& row : g.rows) {
+            auto [it, added] = at.emplace(row.key, all.rows.size());
+            if (added) all.rows.push_back(std::move(row));
+            else all.rows[it->second].value = std::move(row.value);
+        }
+        all.last = g.last;
+        if (!g.journal.empty()) all.journal += "\n" + g.journal;
+    }
+    return all;
+}
+
+// The writer thread: takes all that is queued and writes it. After a failure it waits for the
+// next flush before trying again, so that a full disk is not hammered. Closing ends it once the
+// queue is written or writing has failed.
+void SqliteStore::writeGroups() {
+    std::unique_lock lock(mLock);
+    for (;;) {
+        mWake.wait(lock, [this] { return mClosing || (!mQueue.empty() && (!mFailing || mRetry)); });
+        if (mQueue.empty() || (mFailing && !mRetry)) return;  // closing
+        mRetry = false;
+        std::deque<Group> taken;
+        taken.swap(mQueue);
+        mWriting = true;
+        lock.unlock();
+        Group group = merged(std::move(taken));
+        bool ok = commit(group);
+        lock.lock();
+        mWriting = false;
+        bool wasFailing = std::exchange(mFailing, !ok);
+        if (ok) {
+            mError.clear();
+        } else {
+            mError = mDbError;
+            mQueue.push_front(std::move(group));
+        }
+        if (mWatch && wasFailing != mFailing) mWatch(mFailing, mError);
+        mWritten.notify_all();
+    }
+}
+
+bool SqliteStore::flush() {
+    Group group;
+    group.rows.reserve(mDirty.size());
+    for (const auto& key : mDirty) {
+        const Item* v = find(key);
+        group.rows.push_back({key, v ? std::optional<Item>(*v) : std::nullopt});
+    }
+    mDirty.clear();
+    if (!group.rows.empty()) {
+        group.first = group.last = ++gFlushes;
+        if (journalPath()) group.journal = "begin " + std::to_string(group.last) + journalEntries(group.rows);
+    }
+    std::lock_guard lock(mLock);
+    if (mFailing) mRetry = true;
+    if (!group.rows.empty()) mQueue.push_back(std::move(group));
+    if (!mQueue.empty()) mWake.notify_one();
+    return !mFailing;
+}
+
+bool SqliteStore::sync() {
+    flush();
+    std::unique_lock lock(mLock);
+    mWritten.wait(lock, [this] { return !mWriting && (mQueue.empty() || (mFailing && !mRetry)); });
+    return mQueue.empty();
+}
+
+void SqliteStore::setWriteWatch(WriteWatch watch) {
+    std::lock_guard lock(mLock);
+    mWatch = std::move(watch);
+}
+
+std::string SqliteStore::lastError() const {
+    std::lock_guard lock(mLock);
+    return mError;
 }
 
 std::vector<std::pair<std::string, std::string>> SqliteStore::dump() const {

@@ -1,10 +1,21 @@
 // The Store kept in one SQLite file: every value is loaded into memory at open, so reads never touch
-// the database; writes mark their key dirty and flush() writes the dirty keys in one transaction.
-// Main thread only.
+// the database; writes mark their key dirty and flush() hands the dirty keys, as one group, to the
+// store's writer thread, which commits the groups in order in durable transactions (the groups
+// that queued up while it was writing go together in the next). A frame never waits for the disk:
+// a tick that flushes eight times costs eight hand-offs, not eight fsyncs. A process killed
+// between a flush and its commit loses that group whole, never part of it, and never a group
+// without every later one.
+// The store itself is used from the main thread only.
 #pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -30,7 +41,9 @@ public:
     // Null with *error (and *fault) set when the file cannot be opened or used.
     static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* error = nullptr,
                                              OpenFault* fault = nullptr);
-    ~SqliteStore() override;  // closes without flushing: unflushed writes are lost, as in a crash
+    // Writes what was flushed (unless writing is failing), then closes. Writes made since the last
+    // flush are lost, as in a crash.
+    ~SqliteStore() override;
 
     bool getBool(const std::string& key, bool def = false) const override;
     int getInt(const std::string& key, int def = 0) const override;
@@ -45,7 +58,13 @@ public:
     void erase(const std::string& key) override;
 
     bool flush() override;
-    std::string lastError() const override { return mError; }
+    bool sync() override;
+    // Told on the writer thread, under the store's lock, each time writing starts failing (with
+    // the reason) or works again. It must not call the store; passing the news on to the main
+    // thread's queue is what it is for.
+    using WriteWatch = std::function<void(bool failing, const std::string& error)>;
+    void setWriteWatch(WriteWatch watch);
+    std::string lastError() const override;
     size_t pendingCount() const { return mDirty.size(); }  // keys written or erased since the last flush
 
     std::vector<std::pair<std::string, std::string>> dump() const override;
@@ -58,6 +77,15 @@ private:
         void operator()(sqlite3_stmt* s) const;
     };
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+    struct Row {
+        std::string key;
+        std::optional<Item> value;  // none: the key was erased
+    };
+    struct Group {
+        std::vector<Row> rows;
+        long first = 0, last = 0;  // the flushes it holds, counted over the process
+        std::string journal;       // their lines for the test journal, when one is kept
+    };
 
     SqliteStore(sqlite3* db, std::string path) : mDb(db), mPath(std::move(path)) {}
     bool prepareSchema();
@@ -65,10 +93,13 @@ private:
     bool load();
     bool checkPages();
     bool useWriteAheadLog();
-    bool writeDirty(long flushNumber);
-    std::string journalEntries() const;
+    void writeGroups();
+    static Group merged(std::deque<Group> groups);
+    bool commit(const Group& group);
+    bool writeRows(const Group& group);
+    static std::string journalEntries(const std::vector<Row>& rows);
     bool exec(const char* sql);
-    bool writeKey(const std::string& key);
+    bool writeRow(const Row& row);
     bool fail(const std::string& what);
     void rollback();
     const Item* find(const std::string& key) const;
@@ -82,16 +113,31 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
+    // The connection belongs to open() and then to the writer thread.
     sqlite3* mDb;
     std::string mPath;
     Stmt mUpsert;
     Stmt mDelete;
+    std::string mDbError;  // the connection's last fault, as open() or the writer met it
+
     std::unordered_map<std::string, Item> mValues;
     std::unordered_set<std::string> mDirty;
     std::unordered_map<std::string, uint64_t, FamilyHash, std::equal_to<>> mFamilies;  // revision per family
     uint64_t mOpened = nextRevision();  // the revision of a family not written since the store opened
-    std::string mError;
     OpenFault mFault = OpenFault::None;
+
+    // Shared with the writer thread, under mLock.
+    mutable std::mutex mLock;
+    std::condition_variable mWake;     // a group queued, a retry asked for, or closing
+    std::condition_variable mWritten;  // the writer has finished an attempt
+    std::deque<Group> mQueue;          // flushed and not yet committed, oldest first
+    bool mWriting = false;             // the writer holds groups taken from the queue
+    bool mFailing = false;             // the oldest group could not be written; it waits for a retry
+    bool mRetry = false;               // a flush since that failure: try again
+    bool mClosing = false;
+    std::string mError;                // why the last write failed; empty once one succeeds
+    WriteWatch mWatch;
+    std::thread mWriter;
 };
 
 }  // namespace eng

@@ -30,9 +30,14 @@ public:
     virtual void setString(const std::string& key, const std::string& v) = 0;
     virtual void erase(const std::string& key) = 0;
 
-    // Writes every change since the last flush in one transaction. False (and the changes kept
-    // pending for the next flush) when the write failed; lastError() says why.
+    // Ends a group of writes: every change since the last flush is written in one transaction,
+    // groups in the order they were flushed. The write itself may finish after flush() returns
+    // (the file store writes on a thread of its own). False while writing is failing; the groups
+    // are kept, in order, and every later flush tries them again. lastError() says why.
     virtual bool flush() = 0;
+    // Flushes and waits until every group flushed so far is on disk. False when one could not be
+    // written. For the moments after which the process may not run on (going to the background).
+    virtual bool sync() { return flush(); }
     virtual std::string lastError() const = 0;
 
     // Every key with its value as text, sorted by key (booleans as true/false).

@@ -94,7 +94,7 @@ public:
 
     // ---- reply timers and notifications (logic/reply_timers.cpp)
     bool isWaitReply(int follower);                // the follower owes the player an answer
-    void replyCountDown(int follower);             // one second off the follower's wait, via a worker
+    void replyCountDown();                         // one second off every wait, via a worker
     virtual void deliverReplyTmeet(int follower);  // the wait has run out: the answer arrives
     // ---- end reply timers
 

@@ -8,13 +8,16 @@
 #include "frame/platform.hpp"
 #include "state/keys.hpp"
 
-void ReplyCountdown::start(std::weak_ptr<Common> screen, int follower, int wait) {
+void ReplyCountdown::start(std::weak_ptr<Common> screen, std::vector<Wait> waits) {
+    if (waits.empty()) return;
     std::promise<void> queued;
     std::future<void> handedOver = queued.get_future();
     eng::MainQueue& queue = eng::Director::get().mainQueue();
-    std::thread([screen = std::move(screen), follower, wait, &queue, queued = std::move(queued)]() mutable {
-        int left = wait - 1;
-        queue.post([screen, follower, left] { step(screen, follower, left); });
+    std::thread([screen = std::move(screen), waits = std::move(waits), &queue, queued = std::move(queued)]() mutable {
+        for (const Wait& w : waits) {
+            int left = w.seconds - 1;
+            queue.post([screen, follower = w.follower, left] { step(screen, follower, left); });
+        }
         queued.set_value();
     }).detach();
     handedOver.wait();

@@ -1,18 +1,24 @@
-// The answer countdown's hand-off: each second a short-lived worker counts one second off a
-// follower's wait and hands the result back to the main thread, where it is stored or, once the
-// wait has run out, delivered by the screen that asked. The worker gets only the value read on
-// the main thread; it touches neither the store, nor the GameManager, nor any node.
+// The answer countdown's hand-off: each second a short-lived worker counts one second off the
+// waits of the followers who wait and hands each result back to the main thread, where it is
+// stored or, once the wait has run out, delivered by the screen that asked. The worker gets only
+// the values read on the main thread; it touches neither the store, nor the GameManager, nor any
+// node. One worker serves all the waits of a tick: starting a thread costs more than the rest of
+// the tick together.
 #pragma once
 #include <memory>
+#include <vector>
 
 class Common;
 
 class ReplyCountdown {
 public:
-    // Starts the worker for (screen, follower, wait) and returns once it has queued its step, so
-    // the steps of one tick reach the queue in follower order, and at shutdown no worker is still
-    // holding on to the queue.
-    static void start(std::weak_ptr<Common> screen, int follower, int wait);
+    struct Wait {
+        int follower;
+        int seconds;  // the stored wait, before this tick
+    };
+    // Starts the worker for the tick's waits and returns once it has queued their steps, in the
+    // order given, so that at shutdown no worker is still holding on to the queue.
+    static void start(std::weak_ptr<Common> screen, std::vector<Wait> waits);
 
     // The step, on the main thread: a wait left (above 0) is stored and flushed, whatever screen
     // shows; a wait run out is delivered by the screen, unless that screen has been replaced in

@@ -7,11 +7,13 @@
 
 bool Common::isWaitReply(int follower) { return mStore && logic::isWaitReply(*mStore, follower); }
 
-void Common::replyCountDown(int follower) {
-    int wait = state::get(*mStore, state::keys::replyTime(follower));
+void Common::replyCountDown() {
+    std::vector<ReplyCountdown::Wait> waits;
+    for (int f = 1; f <= logic::kStoryFollowers; ++f)
+        if (isWaitReply(f)) waits.push_back({f, state::get(*mStore, state::keys::replyTime(f))});
     // A screen not held by a shared pointer gets an empty reference: its steps only store.
     std::weak_ptr<Common> self = std::static_pointer_cast<Common>(weak_from_this().lock());
-    ReplyCountdown::start(std::move(self), follower, wait);
+    ReplyCountdown::start(std::move(self), std::move(waits));
 }
 
 void Common::deliverReplyTmeet(int follower) { addReplyTmeet(follower); }

@@ -82,10 +82,7 @@ void Common::secCountDown(float) {
             addThroughTmeet();
         }
     }
-    if (get(*mStore, keys::tutorialEnd)) {
-        for (int f = 1; f <= logic::kStoryFollowers; ++f)
-            if (isWaitReply(f)) replyCountDown(f);
-    }
+    if (get(*mStore, keys::tutorialEnd)) replyCountDown();
     if (get(*mStore, keys::willEnterForeground)) {
         if (getChildByTag(kHeaderTag)) updateRemainingReply();
         set(*mStore, keys::willEnterForeground, false);

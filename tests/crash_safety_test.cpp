@@ -58,20 +58,24 @@ struct Journal {
     fs::path path;
     size_t offset = 0;
 
+    // One transaction may hold several groups: their "begin" lines come before its one "commit".
     struct News {
         std::vector<Group> committed;
-        std::optional<Group> begun;  // its rows were written and COMMIT began, but no line says it ended
+        std::vector<Group> begun;  // their rows were written and COMMIT began, but no line says it ended
     };
     News read() {
         News news;
         std::ifstream in(path);
         in.seekg(std::streamoff(offset));
-        std::optional<Group> open;
+        std::vector<Group> open;
         for (std::string line; std::getline(in, line);) {
             offset += line.size() + 1;
-            if (line.rfind("begin ", 0) == 0) open = parseEntries(line);
-            if (line.rfind("commit ", 0) == 0 && open) news.committed.push_back(*open);
-            if (line.rfind("begin ", 0) != 0) open.reset();
+            if (line.rfind("begin ", 0) == 0) {
+                open.push_back(parseEntries(line));
+                continue;
+            }
+            if (line.rfind("commit ", 0) == 0) news.committed.insert(news.committed.end(), open.begin(), open.end());
+            open.clear();
         }
         news.begun = open;
         return news;
@@ -107,7 +111,7 @@ protected:
     static std::string lastValue(int run) { return "r" + std::to_string(run) + "." + kLastKey.substr(1); }
 
     // The save as the next start finds it, checked on a copy so the game gets its own files back.
-    testing::AssertionResult holdsModel(const std::optional<Group>& begun) {
+    testing::AssertionResult holdsModel(const std::vector<Group>& begun) {
         fs::path copy = mWork / "check";
         fs::remove_all(copy);
         fs::create_directories(copy);
@@ -121,11 +125,11 @@ protected:
         Values actual;
         for (auto& [k, v] : store->dump()) actual[k] = v;
         if (actual == mModel) return testing::AssertionSuccess();
-        if (begun) {
+        if (!begun.empty()) {
             Values with = mModel;
-            applyGroup(with, *begun);
+            for (const Group& g : begun) applyGroup(with, g);
             if (actual == with) {
-                mModel = with;  // that flush had committed when the process died
+                mModel = with;  // that transaction had committed when the process died
                 return testing::AssertionSuccess();
             }
         }
@@ -162,7 +166,7 @@ protected:
         Journal::News news = mJournal.read();
         for (auto& g : news.committed) applyGroup(mModel, g);
         if (expectBegunAbsent) {
-            EXPECT_FALSE(news.begun) << "a flush stopped before COMMIT was journaled as begun";
+            EXPECT_TRUE(news.begun.empty()) << "a flush stopped before COMMIT was journaled as begun";
         }
         ASSERT_TRUE(holdsModel(news.begun)) << end.output;
         for (auto& f : fs::directory_iterator(mData))
@@ -209,7 +213,8 @@ TEST_F(CrashSafety, SaveKeepsEveryCommittedGroupWholeAcrossFiftyKills) {
     EXPECT_EQ(mLastEnd.status, 0) << mLastEnd.output;
 }
 
-// TM_FLUSH_STOP_AT kills the process inside flush N, with half its rows written and no COMMIT.
+// TM_FLUSH_STOP_AT kills the process inside the transaction of flush N, with half its rows written
+// and no COMMIT.
 // The first start on a fresh save writes more than the later ones, so the flushes are counted on
 // the second.
 TEST_F(CrashSafety, KillInsideAFlushLeavesNothingOfItsGroup) {
@@ -225,7 +230,8 @@ TEST_F(CrashSafety, KillInsideAFlushLeavesNothingOfItsGroup) {
         runAndCheck(run, p, true);
         if (HasFatalFailure()) return;
         EXPECT_EQ(mLastEnd.signal, SIGKILL) << mLastEnd.output;
-        EXPECT_EQ(mLastCommitted, stopAt - 1);
+        // Flush N may share its transaction with those just before it: they are lost with it.
+        EXPECT_LE(mLastCommitted, stopAt - 1);
         ++run;
     }
     runAndCheck(run, mProcess);

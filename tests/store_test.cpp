@@ -40,7 +40,11 @@ protected:
 
 // A raw connection beside the store's own, to get in its way.
 struct Connection {
-    explicit Connection(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+    // It waits for the store's writer as the store waits for it.
+    explicit Connection(const std::string& path) {
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_busy_timeout(db, 2000);
+    }
     ~Connection() { sqlite3_close(db); }
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
     sqlite3* db = nullptr;
@@ -200,39 +204,46 @@ TEST_F(StoreTest, RewritingTheSameValueLeavesNothingToFlush) {
 
 class StoreFlushFailure : public StoreTest, public testing::WithParamInterface<Blocker> {};
 
-// A flush that fails part-way commits none of its keys; they stay pending and a later flush writes them.
-TEST_P(StoreFlushFailure, CommitsNothingAndKeepsChangesPending) {
+// A write that fails part-way commits none of its keys; the group stays queued, flushes say that
+// writing fails, the watch hears of it once, and a later flush writes it all.
+TEST_P(StoreFlushFailure, CommitsNothingAndKeepsTheGroupQueued) {
     const Blocker& blocker = GetParam();
     auto store = open();
     ASSERT_TRUE(store);
+    std::vector<std::string> heard;  // read only after sync(), which waits for the writer
+    store->setWriteWatch([&](bool failing, const std::string& error) { heard.push_back(failing ? error : "ok"); });
     store->setInt("kept", 1);
     store->setInt("erased", 1);
-    ASSERT_TRUE(store->flush());
+    ASSERT_TRUE(store->sync());
 
     Connection other(mPath);
     ASSERT_TRUE(other.exec(blocker.block)) << sqlite3_errmsg(other.db);
     store->setInt("kept", 2);
     store->erase("erased");
     for (const char* key : {"a", "b", "c", "poison", "d", "e"}) store->setString(key, key);
-    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(store->flush());  // handed to the writer: the game does not wait for the disk
+    EXPECT_FALSE(store->sync());
     EXPECT_NE(store->lastError().find(blocker.reason), std::string::npos) << store->lastError();
-    EXPECT_EQ(store->pendingCount(), 8u);
+    EXPECT_FALSE(store->flush());
     EXPECT_EQ(store->getInt("kept"), 2);
-    ASSERT_TRUE(other.exec(blocker.unblock)) << sqlite3_errmsg(other.db);
+    store->setString("later", "l");  // a group behind the failed one
 
     auto onDisk = open();
     ASSERT_TRUE(onDisk);
     std::vector<std::pair<std::string, std::string>> before = {{"erased", "1"}, {"kept", "1"}};
     EXPECT_EQ(onDisk->dump(), before);
+    ASSERT_TRUE(other.exec(blocker.unblock)) << sqlite3_errmsg(other.db);
 
-    ASSERT_TRUE(store->flush()) << store->lastError();
-    EXPECT_EQ(store->pendingCount(), 0u);
+    ASSERT_TRUE(store->sync()) << store->lastError();
     EXPECT_EQ(store->lastError(), "");
     auto after = open();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->dump(), store->dump());
     EXPECT_FALSE(after->has("erased"));
     EXPECT_EQ(after->getString("poison"), "poison");
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NE(heard[0].find(blocker.reason), std::string::npos) << heard[0];
+    EXPECT_EQ(heard[1], "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(
