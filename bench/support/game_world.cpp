@@ -4,6 +4,7 @@
 #include "engine/clock.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/log.hpp"
+#include "engine/notification_center.hpp"
 #include "frame/game_manager.hpp"
 #include "frame/platform.hpp"
 
@@ -20,6 +21,8 @@ GameWorld& GameWorld::get() {
 
 // The resource folders in the order the game searches them.
 GameWorld::GameWorld() {
+    // Made first so that it is gone last: the screens leave it as the world ends.
+    eng::NotificationCenter::get();
     eng::setLogQuiet(true);
     eng::Clock::get().useSimulated(kNewYear);
     auto& files = eng::FileUtils::get();
