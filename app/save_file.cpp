@@ -65,11 +65,25 @@ void tellSaveFailing(const std::string& error) {
                         "遊戲會繼續進行，並在每次儲存時重試；尚未儲存的進度會在關閉遊戲時遺失。");
 }
 
+// The game still starts, on a save kept in memory only, and the player knows before playing that
+// this run will not be kept.
+std::unique_ptr<eng::SqliteStore> playUnsaved(const std::string& dir, const std::string& error) {
+    eng::log("save: cannot open the save in %s: %s; playing on without saving", dir.c_str(), error.c_str());
+    std::fprintf(stderr, "tmitter: cannot open the save in %s: %s\n", dir.c_str(), error.c_str());
+    StartupNotice::show("無法開啟存檔：資料夾無法寫入，或存檔正被其他程式使用。\n"
+                        "遊戲可以照常進行，但這次的進度不會保存。\n" + dir);
+    std::string memoryError;
+    auto store = eng::SqliteStore::open(":memory:", &memoryError);
+    if (!store) std::fprintf(stderr, "tmitter: cannot keep a save in memory either: %s\n", memoryError.c_str());
+    return store;
+}
+
 }  // namespace
 
 // A save that cannot be used (not a database, damaged, from a newer game) is moved aside, never
 // deleted, and a fresh one begun; the player is told where the old one is. A save that cannot be
-// reached (a folder that cannot be written, a file held by another program) is left as it is.
+// reached (a folder that cannot be written, a file held by another program) is left as it is, and
+// the game plays on a save in memory.
 std::unique_ptr<eng::Store> openStore(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -83,10 +97,8 @@ std::unique_ptr<eng::Store> openStore(const std::string& dir) {
             store = eng::SqliteStore::open(path, &error, &fault);
         }
     }
-    if (!store) {
-        std::fprintf(stderr, "tmitter: cannot open the save in %s: %s\n", dir.c_str(), error.c_str());
-        return nullptr;
-    }
+    if (!store) store = playUnsaved(dir, error);
+    if (!store) return nullptr;
     return std::make_unique<CheckedStore>(std::move(store), eng::Director::get().mainQueue(), tellSaveFailing);
 }
 

@@ -7,7 +7,8 @@
 
 namespace app {
 
-// The save in dir ("save.db"); null (and a message on standard error) when it cannot be reached.
+// The save in dir ("save.db"). When it cannot be reached, a save in memory, and the player is told
+// that this run is not kept; null only when not even that can be had.
 std::unique_ptr<eng::Store> openStore(const std::string& dir);
 
 }  // namespace app

@@ -133,13 +133,20 @@ TEST_P(UnusableSave, IsMovedAsideTheNoticeSaysWhereAndAFreshSaveBegins) {
 INSTANTIATE_TEST_SUITE_P(Saves, UnusableSave, testing::ValuesIn(kBadSaves),
                          [](const testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
 
-// A save the game cannot reach is not the save's fault: nothing is moved and the game says why.
-TEST_F(SaveTrouble, SaveThatCannotBeReachedIsLeftAlone) {
+// A save the game cannot reach is not the save's fault: nothing is moved, the game says why and
+// plays on, unsaved.
+TEST_F(SaveTrouble, SaveThatCannotBeReachedIsLeftAloneAndTheGamePlaysOnUnsaved) {
     fs::remove(mData);
     writeFile(mData, "a file where the data folder should be");
-    auto end = tmtest::runGame(mData, "wait 1\n");
-    EXPECT_EQ(end.status, 1) << end.output;
+    auto end = tmtest::runGame(mData,
+                               "wait 1\n"
+                               "expect-visible startup_notice\n"
+                               "set-group name=ほむら\n"
+                               "wait 1\n"
+                               "expect name ほむら\n");
+    EXPECT_EQ(end.status, 0) << end.output;
     EXPECT_NE(end.output.find("cannot open the save"), std::string::npos) << end.output;
+    EXPECT_EQ(count(end.output, "save: not written"), 0u) << end.output;
     EXPECT_EQ(readFile(mData), "a file where the data folder should be");
 }
 
