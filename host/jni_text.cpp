@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/utf8_append.hpp"
+
 namespace host {
 
 namespace {
@@ -45,24 +47,6 @@ std::u16string JniText::toUtf16(std::string_view utf8) {
     return out;
 }
 
-void JniText::appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 std::string JniText::toUtf8(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size());
@@ -74,7 +58,7 @@ std::string JniText::toUtf8(std::u16string_view utf16) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = kReplacement;
         }
-        appendUtf8(out, c);
+        eng::appendUtf8(out, c);
     }
     return out;
 }

@@ -23,7 +23,6 @@ public:
 private:
     // The code point at utf8[i], moving i past it; U+FFFD for an invalid sequence.
     static char32_t decode(std::string_view utf8, size_t& i);
-    static void appendUtf8(std::string& out, char32_t c);
 };
 
 }  // namespace host
