@@ -1,54 +1,30 @@
 // The small world of the header, footer and dialog tests: a plain screen of a chosen type on the
 // running scene, a fresh store, the dialogs story, the shipped sound table with recorded audio, a
-// recording host and the headless window. Taps go through the real touch dispatch.
+// recording host, the clock and chance set, and the headless window. Taps go through the real
+// touch dispatch.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/audio_engine.hpp"
-#include "engine/director.hpp"
-#include "engine/file_utils.hpp"
-#include "engine/log.hpp"
 #include "engine/node_path.hpp"
 #include "engine/plist.hpp"
 #include "engine/ui_button.hpp"
-#include "frame/common.hpp"
-#include "frame/platform.hpp"
-#include "host/recording_host.hpp"
-#include "state/keys.hpp"
-#include "headless_video.hpp"
-#include "../temp_store.hpp"
+#include "fixture_world.hpp"
 
 namespace tmtest {
 
-class DialogWorld : public HeadlessVideoTest {
+class DialogWorld : public FixtureWorld {
 protected:
+    DialogWorld() : DialogWorld("dialogs.plist") {}
+    explicit DialogWorld(std::string story) : FixtureWorld(std::move(story), Sounds::game) {}
+
     void SetUp() override {
-        HeadlessVideoTest::SetUp();
-        std::string root = std::string(TM_FIXTURES) + "/../..";
-        auto& files = eng::FileUtils::get();
-        files.addSearchPath(root);
-        files.addSearchPath(root + "/res");
-        files.addSearchPath(TM_ASSET_DIR);
-        files.addSearchPath(TM_ASSET_DIR "/res");
-        files.setOverride("settings.plist", std::string(TM_FIXTURES) + "/story/dialogs.plist");
-        audio.init(true);
-        Platform::get() = Platform{&*store, &audio, &host};
-        GameManager::getInstance()->reset();
-        eng::setLogQuiet(true);
+        FixtureWorld::SetUp();
         readSoundTable();
         freshDirector();
-    }
-    void TearDown() override {
-        eng::Director::destroy();
-        eng::setLogQuiet(false);
-        Platform::get() = Platform{};
-        eng::FileUtils::get().setOverride("settings.plist", "");
-        HeadlessVideoTest::TearDown();
     }
 
     // A plain screen of that type, running; `prev` is the screen the player came from.
@@ -66,23 +42,14 @@ protected:
         return *screen;
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::Director::get().step(1.f / 60.f);
-    }
-
     // A finger down and up on the centre of the node the path names below the screen.
+    using FixtureWorld::tap;
     void tap(const std::string& path) {
         auto node = find(path);
         ASSERT_TRUE(node) << "no node " << path;
-        tapAt(node);
+        tap(node);
     }
-    void tapAt(const eng::NodePtr& node) {
-        auto box = node->getWorldBoundingBox();
-        eng::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
-        auto& touches = eng::Director::get().touches();
-        touches.began(centre);
-        touches.ended(centre);
-    }
+    void tapAt(const eng::NodePtr& node) { tap(node); }
     // The topmost node of that path: dialogs added later lie on top.
     eng::NodePtr find(const std::string& path) const {
         auto& kids = screen->getChildren();
@@ -94,13 +61,6 @@ protected:
         return std::dynamic_pointer_cast<eng::Button>(find(path));
     }
 
-    // The layout files of the dialogs on the screen, bottom to top.
-    std::vector<std::string> dialogs() const {
-        std::vector<std::string> out;
-        for (auto& c : screen->getChildren())
-            if (auto f = Common::dialogFileOf(*c); !f.empty()) out.push_back(f);
-        return out;
-    }
     eng::NodePtr topDialog() const {
         eng::NodePtr top;
         for (auto& c : screen->getChildren())
@@ -123,27 +83,9 @@ protected:
     }
     std::string musicFile(int n) const { return mFileByNumber.count(n) ? mFileByNumber.at(n) : ""; }
 
-    template <class T>
-    void set(const state::Key<T>& key, std::type_identity_t<T> v) {
-        state::set(*store, key, v);
-        store->flush();
-    }
-    template <class T>
-    T get(const state::Key<T>& key) {
-        return state::get(*store, key);
-    }
-
-    TempStore store;
-    eng::AudioEngine audio;
-    host::RecordingHost host;
     eng::ScenePtr scene;
-    std::shared_ptr<Common> screen;
 
 private:
-    void freshDirector() {
-        eng::Director::destroy();
-        eng::Director::get().setRenderer(&video().renderer());
-    }
     void readSoundTable() {
         auto table = eng::readPlistFile(eng::FileUtils::get().fullPathFor("sounds.plist"));
         ASSERT_TRUE(table.value.isMap()) << "no sound table";

@@ -1,49 +1,22 @@
-// The small world of the feed and answer-wait tests: a fresh store, the feed story, a recording
-// host, a simulated wall clock at 2026-01-01 09:00 in the story's zone, and the headless window.
+// The small world of the feed and answer-wait tests: FixtureWorld on the feed story, its wall
+// clock at 2026-01-01 09:00 in the story's zone.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
 #include "engine/clock.hpp"
-#include "engine/director.hpp"
-#include "engine/file_utils.hpp"
-#include "engine/log.hpp"
-#include "frame/common.hpp"
-#include "frame/platform.hpp"
-#include "host/recording_host.hpp"
-#include "state/keys.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
-#include "headless_video.hpp"
-#include "../temp_store.hpp"
+#include "fixture_world.hpp"
 
 namespace tmtest {
 
 inline constexpr int64_t kNewYear = 1767225600;  // 2026-01-01 00:00 UTC, 09:00 in the story's zone
 inline constexpr float kFrame = 1.f / 60.f;
 
-class FeedWorld : public HeadlessVideoTest {
+class FeedWorld : public FixtureWorld {
 protected:
-    void SetUp() override {
-        HeadlessVideoTest::SetUp();
-        std::string root = std::string(TM_FIXTURES) + "/../..";
-        eng::FileUtils::get().addSearchPath(root);
-        eng::FileUtils::get().addSearchPath(root + "/res");
-        eng::FileUtils::get().setOverride("settings.plist", std::string(TM_FIXTURES) + "/story/feed.plist");
-        eng::Clock::get().useSimulated(kNewYear);
-        Platform::get() = Platform{&*store, nullptr, &host};
-        GameManager::getInstance()->reset();
-        eng::setLogQuiet(true);
-    }
-    void TearDown() override {
-        eng::Director::destroy();
-        eng::setLogQuiet(false);
-        Platform::get() = Platform{};
-        eng::FileUtils::get().setOverride("settings.plist", "");
-        HeadlessVideoTest::TearDown();
-    }
+    FeedWorld() : FixtureWorld("feed.plist") {}
 
     // A code of the follower's or mob's, posted at `postSec` (the clock's now by default).
     static std::string code(int chara, int classId, int branch = 0, int index = 0, int view = 1, int64_t postSec = 0) {
@@ -65,12 +38,6 @@ protected:
         store->flush();
     }
     int replyTime(int follower) { return state::get(*store, state::keys::replyTime(follower)); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::Director::get().step(kFrame);
-    }
-
-    TempStore store;
-    host::RecordingHost host;
 };
 
 }  // namespace tmtest

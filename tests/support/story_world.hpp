@@ -12,10 +12,7 @@ namespace tmtest {
 
 class StoryWorld : public DialogWorld {
 protected:
-    void SetUp() override {
-        DialogWorld::SetUp();
-        eng::FileUtils::get().setOverride("settings.plist", std::string(TM_FIXTURES) + "/story/story_scenes.plist");
-    }
+    StoryWorld() : DialogWorld("story_scenes.plist") {}
 
     // The screen of class T as the running scene, its entry finished; the game was on `type`.
     template <class T>
@@ -25,8 +22,7 @@ protected:
         gm->mPrevScreenType = kScreenLoading;
         gm->mEndingReturnType = endingReturn;
         gm->mFollowerId = follower;
-        eng::Director::destroy();
-        eng::Director::get().setRenderer(&video().renderer());
+        freshDirector();
         host.clear();
         scene = Common::createScene<T>();
         eng::Director::get().runWithScene(scene);
