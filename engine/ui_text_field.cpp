@@ -152,8 +152,9 @@ bool TextField::isEditing() const { return gFocused == this; }
 
 void TextField::attachWithIME() {
     if (gFocused == this) return;
-    if (gFocused) gFocused->detachWithIME();
+    if (gFocused) gFocused->confirm();
     gFocused = this;
+    mTextBefore = mText;
     startPlatformInput();
     watchTapsOutside();
     refreshLabel();
@@ -176,7 +177,7 @@ void TextField::watchTapsOutside() {
     mOutsideListener = std::make_shared<TouchListener>();
     mOutsideListener->onBegan = [](const Touch& t) {
         TextField* f = gFocused;
-        if (f && !(f->isShownOnScreen() && f->hitTest(t.location))) f->detachWithIME();
+        if (f && !(f->isShownOnScreen() && f->hitTest(t.location))) f->confirm();
         return false;
     };
     Director::get().touches().addWithFixedPriority(mOutsideListener, kOutsidePriority);
@@ -195,6 +196,12 @@ void TextField::deleteBackward() {
 void TextField::confirm() {
     auto keep = shared_from_this();
     if (mDelegate) mDelegate->editingReturn(this);
+    detachWithIME();
+}
+
+void TextField::cancel() {
+    auto keep = shared_from_this();
+    if (mText != mTextBefore) setEditingText(mTextBefore);
     detachWithIME();
 }
 
@@ -256,7 +263,7 @@ bool TextField::onKey(Key k) {
         if (f->mComposition.empty()) f->deleteBackward();  // else the input method edits its composition
         break;
     case Key::Return: f->confirm(); break;
-    case Key::Escape: f->detachWithIME(); break;
+    case Key::Escape: f->cancel(); break;
     }
     return true;
 }

@@ -23,7 +23,9 @@ class Label;
 class TextField;
 
 // Told what the player does with a box. Return comes before editing ended when the player
-// confirms; a box that loses focus otherwise only reports editing ended.
+// confirms: the return key, a tap anywhere else, another box taken (as a phone's keyboard reports
+// the entry whenever it closes), so what the box shows is always what was entered. Escape puts
+// back the text the box had and only reports editing ended.
 class TextFieldDelegate {
 public:
     virtual ~TextFieldDelegate() = default;
@@ -77,6 +79,7 @@ public:
     void insertText(const std::string& utf8);  // as typed: appends what fits in the maximum length
     void deleteBackward();                     // removes the last character (a whole emoji)
     void confirm();                            // the return key: return, then editing ended
+    void cancel();                             // escape: the text from before, then editing ended
     // Scripted play: the box gets focus, takes the text (within the maximum length) in place of
     // its own and the entry is confirmed with return.
     void typeAndReturn(const std::string& text);
@@ -105,6 +108,7 @@ private:
     void watchTapsOutside();
 
     std::string mText, mComposition, mPlaceholder;
+    std::string mTextBefore;  // the text when editing began, for cancel()
     std::string mFontName;
     float mFontSize = 20;
     Color3B mTextColor = Color3B::white();

@@ -154,17 +154,20 @@ TEST_F(ProfileEditor, OnFirstUseARefusedIdLeavesTheStoredOne) {
     }
 }
 
-TEST_F(ProfileEditor, TextNotConfirmedIsNotSavedAndNothingIsStoredBeforeOk) {
+// The tap on OK ends the editing of a box, which enters what the box shows, as a phone's
+// keyboard does when it closes: nothing typed is lost for want of the return key.
+TEST_F(ProfileEditor, WhatTheBoxesShowIsWhatOkSavesAndNothingIsStoredBeforeOk) {
     openEditor();
-    auto name = box(0);
-    name->attachWithIME();
-    name->insertText("上");
     box(0)->typeAndReturn("確定");
     box(0)->attachWithIME();
-    box(0)->insertText("了");  // typed, never confirmed
+    box(0)->insertText("了");  // typed, the return key never pressed
+    box(1)->attachWithIME();   // taking the id box enters the name
+    box(1)->setText("");
+    box(1)->insertText("homu_2");
     for (auto& [key, value] : store->dump()) EXPECT_NE(key.rfind("user_", 0), 0u) << key << " = " << value;
     pressOk();
-    EXPECT_EQ(get(keys::userName), "確定");
+    EXPECT_EQ(get(keys::userName), "確定了");
+    EXPECT_EQ(get(keys::userId), "homu_2");
 }
 
 TEST_F(ProfileEditor, TheMarkStartsOnTheStoredIconAndOnlyOkStoresTheChoice) {

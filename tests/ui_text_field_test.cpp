@@ -95,14 +95,32 @@ TEST_F(UiTextField, DelegateHearsFocusTextReturnAndEndInOrder) {
               (std::vector<std::string>{"began", "changed:炎", "changed:炎上", "changed:炎", "return:炎", "ended"}));
 }
 
-TEST_F(UiTextField, TapElsewhereEndsEditingWithoutReturn) {
+// However editing ends, what the box shows is what the delegate was told: a tap elsewhere and
+// another box taken confirm the entry; escape puts the earlier text back.
+TEST_F(UiTextField, EveryWayOutOfEditingLeavesTheBoxAsTheDelegateHeardIt) {
+    auto other = TextField::create({270, 56});
+    other->setPosition(320, 300);
+    scene->addChild(other);
+
     field->attachWithIME();
     TextField::onTextInput("homu");
     tap({300, 500});  // on the box itself: it keeps focus
     EXPECT_EQ(TextField::focused(), field.get());
     tap({50, 50});
     EXPECT_EQ(TextField::focused(), nullptr);
-    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"began", "changed:homu", "ended"}));
+
+    tap({300, 500});
+    TextField::onTextInput("_2");
+    tap({300, 300});  // the other box
+    EXPECT_EQ(TextField::focused(), other.get());
+
+    tap({300, 500});
+    TextField::onTextInput("x");
+    EXPECT_TRUE(TextField::onKey(TextField::Key::Escape));
+    EXPECT_EQ(field->getText(), "homu_2");
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"began", "changed:homu", "return:homu", "ended",
+                                                        "began", "changed:homu_2", "return:homu_2", "ended",
+                                                        "began", "changed:homu_2x", "changed:homu_2", "ended"}));
 }
 
 TEST_F(UiTextField, PlaceholderShowsWhenEmptyAndTheCompositionInGrey) {
