@@ -1,5 +1,7 @@
 // The life of a story follower beyond one reply: releases, the fire gauge and its bar, the
 // restart of a story and the taking back of the last reply.
+#include <algorithm>
+
 #include "engine/clock.hpp"
 #include "engine/layout_loader.hpp"
 #include "engine/node_path.hpp"
@@ -94,15 +96,15 @@ void Common::updateFireGagueAnimation(float) {
         unschedule(kGaugeAnimation);
         return;
     }
+    // A point a step; the last step may be shorter, so that a story's start gauge with a fraction
+    // (12.5) still lands on the whole number stored after the first choice instead of swinging
+    // around it, which would also make the end test read a gauge half a point off.
     float shown = mFireGauge->getPercentage();
-    if (shown < target) {
-        mFireGauge->setPercentage(shown + 1);
-    } else if (shown > target) {
-        mFireGauge->setPercentage(shown - 1);
-    } else {
-        mFireGauge->setPercentage(shown);
+    if (shown == target) {
         unschedule(kGaugeAnimation);
+        return;
     }
+    mFireGauge->setPercentage(shown + std::clamp(target - shown, -1.0f, 1.0f));
 }
 
 void Common::createFireGauge() {

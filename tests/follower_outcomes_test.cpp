@@ -105,6 +105,15 @@ TEST_F(FollowerOutcomes, BarMovesOnePercentPerStepAndStopsAtTheStoredGauge) {
     EXPECT_FLOAT_EQ(bar->getPercentage(), 44);
     frames(12);
     EXPECT_FLOAT_EQ(bar->getPercentage(), 40);
+
+    // A story's start gauge may hold a fraction; the bar still comes to rest on the whole number.
+    set(*store, keys::followerFireGauge(2), 12.5f);
+    screen->createFireGauge();
+    bar = screen->mFireGauge;
+    screen->updateFireGauge(1);  // 12.5 is stored as 14
+    frames(30);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 14);
+    EXPECT_FALSE(screen->isScheduled("updateFireGagueAnimation"));
 }
 
 TEST_F(FollowerOutcomes, RestartCutsTheThreadAndKeepsTheRecords) {
