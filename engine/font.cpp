@@ -135,11 +135,6 @@ std::optional<FontDescription> FontDescription::parse(const std::string& text) {
 
 namespace {
 
-struct FaceFile {
-    std::string path;
-    int index = 0;  // the face inside a collection (.ttc)
-};
-
 bool hasFamily(FcPattern* match, const std::string& family) {
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
@@ -172,12 +167,6 @@ FcPattern* weightPattern(bool bold) {
     return p;
 }
 
-std::optional<FaceFile> findFamily(const std::string& family, bool bold) {
-    FcPattern* p = weightPattern(bold);
-    FcPatternAddString(p, FC_FAMILY, (const FcChar8*)family.c_str());
-    return bestFace(p, &family);
-}
-
 // The player's texts are Traditional Chinese: any face that covers it will do.
 std::optional<FaceFile> findForLanguage(const char* lang, bool bold) {
     FcPattern* p = weightPattern(bold);
@@ -186,6 +175,12 @@ std::optional<FaceFile> findForLanguage(const char* lang, bool bold) {
 }
 
 }  // namespace
+
+std::optional<FaceFile> findFamily(const std::string& family, bool bold) {
+    FcPattern* p = weightPattern(bold);
+    FcPatternAddString(p, FC_FAMILY, (const FcChar8*)family.c_str());
+    return bestFace(p, &family);
+}
 
 // ---- the font cache
 

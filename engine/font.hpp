@@ -19,6 +19,15 @@ namespace eng {
 std::u32string decodeUtf8(std::string_view text);
 std::string encodeUtf8(std::u32string_view codes);
 
+// A face installed on the system, as fontconfig knows it.
+struct FaceFile {
+    std::string path;
+    int index = 0;  // the face inside a collection (.ttc)
+};
+// The face of exactly that family and weight; none when no such family is installed. The game,
+// the asset builder and the resource check all look faces up here, so they draw the same letters.
+std::optional<FaceFile> findFamily(const std::string& family, bool bold);
+
 // A font description file holds "key=value" lines:
 //   family=Noto Sans CJK TC   weight=regular|bold   size=50   line_height=60   base=49
 // (base, the distance from the top of a line down to its baseline, may be left out).

@@ -15,6 +15,7 @@
 #include "engine/ui_button.hpp"
 #include "engine/ui_scroll_view.hpp"
 #include "frame/common.hpp"
+#include "frame/numbered.hpp"
 #include "services/open_url.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -25,12 +26,6 @@ namespace {
 constexpr int kTagDialog = 1005;
 constexpr int kZDialog = 15;
 constexpr int kTagTutorialArrow = 300;
-
-std::string numbered(const char* format, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
 
 // "res/DialogEnd.csb" -> "DialogEnd"
 std::string stemOf(const std::string& file) {

@@ -10,6 +10,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "frame/common.hpp"
+#include "frame/numbered.hpp"
 #include "services/app_share.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -23,12 +24,6 @@ constexpr int kTagFooter = 2002;
 constexpr int kTagBadge = 1000;
 constexpr int kZHeaderFooter = 10;
 constexpr float kSlide = 0.3f;
-
-std::string numbered(const char* format, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
 
 eng::ButtonPtr buttonIn(const eng::NodePtr& parent, const std::string& name) {
     return std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(parent, name));

@@ -11,6 +11,7 @@
 #include "engine/ui_button.hpp"
 #include "engine/ui_list_view.hpp"
 #include "frame/common.hpp"
+#include "frame/numbered.hpp"
 #include "frame/tl_layout.hpp"
 #include "frame/tmeet_text.hpp"
 #include "services/open_url.hpp"
@@ -29,12 +30,6 @@ constexpr int kMainListTag = 2000;
 constexpr int kViewerTag = 5010;
 constexpr int kViewerZ = 110;
 constexpr float kGaugeRoom = 82;  // the fire gauge's column at the right of a reply thread
-
-std::string format02(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
 
 // ---- author
 
@@ -237,12 +232,12 @@ void CellBuilder::addRetweetMark() {
 }
 
 std::string CellBuilder::iconFrame() const {
-    if (mTalkList) return format02("tmitter_icon_%02d.png", mAuthor.chara);
+    if (mTalkList) return numbered("tmitter_icon_%02d.png", mAuthor.chara);
     switch (mAuthor.kind) {
-    case Author::Player: return format02("tmitter_icon_my_%02d.png", state::get(mStore, state::keys::userIcon));
-    case Author::Mob: return format02("mobu_icon_%02d.png", mAuthor.chara - 10);
-    case Author::Promotion: return format02("vesk_icon_%02d.png", mAuthor.chara);
-    default: return format02("tmitter_icon_%02d.png", mAuthor.chara);
+    case Author::Player: return numbered("tmitter_icon_my_%02d.png", state::get(mStore, state::keys::userIcon));
+    case Author::Mob: return numbered("mobu_icon_%02d.png", mAuthor.chara - 10);
+    case Author::Promotion: return numbered("vesk_icon_%02d.png", mAuthor.chara);
+    default: return numbered("tmitter_icon_%02d.png", mAuthor.chara);
     }
 }
 

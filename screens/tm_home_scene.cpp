@@ -15,6 +15,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "engine/ui_list_view.hpp"
+#include "frame/numbered.hpp"
 #include "frame/tl_layout.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -37,12 +38,6 @@ constexpr int kMaxTimelinePosts = 30;
 constexpr int kLastFollower = 7;
 constexpr int kMailFollower = 6;
 const char* const kIconName = "homeIcon";
-
-std::string numbered(const char* format, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
 
 GameManager& gm() { return *GameManager::getInstance(); }
 

@@ -9,6 +9,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "engine/ui_list_view.hpp"
+#include "frame/numbered.hpp"
 #include "frame/tl_layout.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
@@ -24,12 +25,6 @@ constexpr int kMailFollower = 6;
 constexpr int kReadForReview = 3;  // articles read when the review is asked for
 
 GameManager& gm() { return *GameManager::getInstance(); }
-
-std::string numbered(const char* format, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
 
 bool listed(const eng::Store& store, int item) {
     if (item == kHintsItem) return !get(store, keys::showNormalEndDialog(kMailFollower));

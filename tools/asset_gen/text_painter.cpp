@@ -1,10 +1,9 @@
-// Sections: finding the face · fitting · drawing.
+// Sections: fitting · drawing. Faces are found as the game finds them (eng::findFamily).
 #include "tools/asset_gen/text_painter.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cctype>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/font.hpp"
 #include "tools/asset_gen/composite.hpp"
 
 namespace assetgen {
@@ -73,33 +73,6 @@ std::vector<std::string> breakPieces(const std::string& paragraph) {
     return pieces;
 }
 
-// ---- finding the face
-
-bool findFace(const std::string& family, bool bold, std::string* file, int* index) {
-    static bool ready = FcInit();
-    if (!ready) return false;
-    FcPattern* p = FcPatternCreate();
-    FcPatternAddString(p, FC_FAMILY, (const FcChar8*)family.c_str());
-    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, p, &result);
-    FcPatternDestroy(p);
-    if (!match) return false;
-    FcChar8* name = nullptr;
-    FcChar8* path = nullptr;
-    bool same = FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
-                FcStrCmpIgnoreCase(name, (const FcChar8*)family.c_str()) == 0;
-    bool ok = same && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
-    if (ok) {
-        *file = (const char*)path;
-        FcPatternGetInteger(match, FC_INDEX, 0, index);
-    }
-    FcPatternDestroy(match);
-    return ok;
-}
-
 }  // namespace
 
 TextPainter::TextPainter() = default;
@@ -127,9 +100,14 @@ TTF_Font* TextPainter::font(bool bold, int size, int outline, std::string* error
         *error = std::string("no fonts: ") + TTF_GetError();
         return nullptr;
     }
-    if (mFaceFile[bold].empty() && !findFace(mFamily[bold], bold, &mFaceFile[bold], &mFaceIndex[bold])) {
-        *error = "the font family \"" + mFamily[bold] + "\" is not installed (fonts-noto-cjk)";
-        return nullptr;
+    if (mFaceFile[bold].empty()) {
+        auto face = eng::findFamily(mFamily[bold], bold);
+        if (!face) {
+            *error = "the font family \"" + mFamily[bold] + "\" is not installed (fonts-noto-cjk)";
+            return nullptr;
+        }
+        mFaceFile[bold] = face->path;
+        mFaceIndex[bold] = face->index;
     }
     TTF_Font* f = TTF_OpenFontIndex(mFaceFile[bold].c_str(), size, mFaceIndex[bold]);
     if (!f) {

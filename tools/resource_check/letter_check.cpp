@@ -1,7 +1,6 @@
 #include "tools/resource_check/letter_check.hpp"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <sstream>
@@ -12,42 +11,6 @@
 namespace rescheck {
 
 namespace {
-
-std::string familyOf(const std::string& description, bool* bold) {
-    std::stringstream in(description);
-    std::string family;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("family=", 0) == 0) family = line.substr(7);
-        if (line == "weight=bold") *bold = true;
-    }
-    return family;
-}
-
-// The face file of the family, or empty when fontconfig has no face of that family.
-std::string faceFile(const std::string& family, bool bold, int* index) {
-    static bool ready = FcInit();
-    if (!ready) return {};
-    FcPattern* p = FcPatternCreate();
-    FcPatternAddString(p, FC_FAMILY, (const FcChar8*)family.c_str());
-    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, p, &result);
-    FcPatternDestroy(p);
-    std::string file;
-    FcChar8* name = nullptr;
-    FcChar8* path = nullptr;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch &&
-        FcStrCmpIgnoreCase(name, (const FcChar8*)family.c_str()) == 0 &&
-        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-        file = (const char*)path;
-        FcPatternGetInteger(match, FC_INDEX, 0, index);
-    }
-    if (match) FcPatternDestroy(match);
-    return file;
-}
 
 bool takesNoRoom(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || (c >= 0x2000 && c <= 0x200F) || c == 0x2028 ||
@@ -69,13 +32,15 @@ bool LetterCheck::open(const std::vector<std::string>& descriptionFiles, std::st
     }
     for (const auto& file : descriptionFiles) {
         auto text = eng::FileUtils::get().readText(file);
-        bool bold = false;
-        std::string family = text ? familyOf(*text, &bold) : std::string();
-        int index = 0;
-        std::string face = family.empty() ? std::string() : faceFile(family, bold, &index);
-        TTF_Font* f = face.empty() ? nullptr : TTF_OpenFontIndex(face.c_str(), 24, index);
+        auto desc = text ? eng::FontDescription::parse(*text) : std::nullopt;
+        if (!desc) {
+            *error = file + ": not a font description the game can read";
+            return false;
+        }
+        auto face = eng::findFamily(desc->family, desc->bold);
+        TTF_Font* f = face ? TTF_OpenFontIndex(face->path.c_str(), 24, face->index) : nullptr;
         if (!f) {
-            *error = file + ": the font family \"" + family + "\" is not installed";
+            *error = file + ": the font family \"" + desc->family + "\" is not installed";
             return false;
         }
         mFaces.push_back(f);
