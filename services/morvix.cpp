@@ -14,6 +14,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
@@ -31,6 +32,7 @@ Morvix* Morvix::mMorvix = nullptr;
 namespace {
 
 const char* const kStepKey = "morvix_answer";
+const size_t kShownAnswerBytes = 512;  // of an answer, the log shows no more than this
 
 // What the worker brings back. Written by the worker only, read by the main thread only after
 // `finished` says the worker is done with it.
@@ -231,12 +233,41 @@ int statusOf(const json& value) {
     return std::isfinite(v) ? int(std::clamp(v, double(INT_MIN), double(INT_MAX))) : 0;
 }
 
-// Whatever the service sends back, the credentials do not reach the log.
-std::string withoutSecret(std::string text, const std::string& secret) {
-    if (secret.empty()) return text;
-    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        text.replace(at, secret.size(), "***");
-    return text;
+// Every form in which the credentials could come back in a logged text: as set and as sent
+// (control characters dropped), each also as JSON writes it inside a text.
+std::vector<std::string> secretForms(const std::string& secret) {
+    std::vector<std::string> forms;
+    for (const std::string& form : {secret, printable(secret)}) {
+        std::string quoted = json(form).dump(-1, ' ', false, json::error_handler_t::replace);
+        for (std::string f : {form, quoted.substr(1, quoted.size() - 2)})
+            if (!f.empty()) forms.push_back(f);
+    }
+    return forms;
+}
+
+bool carriesAny(const std::string& text, const std::vector<std::string>& forms) {
+    return std::any_of(forms.begin(), forms.end(), [&](const std::string& f) { return text.find(f) != std::string::npos; });
+}
+
+// Whatever the service sends back, the credentials do not reach the log: each stretch of the text
+// covered by any form of them, overlapping ones together, becomes "***". Should the masks join
+// what is left into a form again, none of the text is kept.
+std::string withoutSecret(const std::string& text, const std::string& secret) {
+    std::vector<std::string> forms = secretForms(secret);
+    std::vector<bool> masked(text.size(), false);
+    for (const std::string& f : forms)
+        for (size_t at = text.find(f); at != std::string::npos; at = text.find(f, at + 1))
+            std::fill(masked.begin() + long(at), masked.begin() + long(at + f.size()), true);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!masked[i]) out += text[i];
+        else if (i == 0 || !masked[i - 1]) out += "***";
+    }
+    return carriesAny(out, forms) ? "(withheld: it carries the credentials)" : out;
+}
+
+void logWithoutSecret(const std::string& line, const std::string& secret) {
+    eng::log("%s", withoutSecret(line, secret).c_str());
 }
 
 // The outcome code, with the log lines of each status; applies the answer where the status says so.
@@ -257,10 +288,56 @@ int applyStatus(const json& document) {
     return status;
 }
 
+// Whether arrays and objects in `text` nest deeper than `limit`, counted in one pass without
+// recursion; brackets inside texts do not count. Up to where a JSON reader would stop at a fault,
+// it sees the same nesting.
+bool nestedDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    bool inText = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inText) {
+            if (c == '\\') ++i;  // the escaped character cannot end the text
+            else if (c == '"') inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// What the log shows of an answer: the document written out again, masked before it is cut so
+// that the cut leaves no piece of the credentials, and cut at a character's start.
+std::string summaryOf(const json& document, const std::string& secret) {
+    if (document.is_discarded()) return "null";
+    std::string text = withoutSecret(document.dump(-1, ' ', false, json::error_handler_t::replace), secret);
+    if (text.size() <= kShownAnswerBytes) return text;
+    size_t cut = kShownAnswerBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + " … (" + std::to_string(text.size()) + " bytes)";
+}
+
+// The answer as a document; a discarded one when it is no JSON or nests deeper than any answer of
+// the service would. Writing a document out, copying and comparing it take a stack frame per level,
+// so such an answer is turned away before it becomes a document at all.
+json readAnswer(const std::string& body, const std::string& secret) {
+    if (nestedDeeperThan(body, Morvix::kMaxDepth)) {
+        eng::log("Morvix:parse json\n(nested deeper than %d levels)", Morvix::kMaxDepth);
+        return json(json::value_t::discarded);
+    }
+    json document = json::parse(body, nullptr, false);
+    logWithoutSecret("Morvix:parse json\n" + summaryOf(document, secret), secret);
+    return document;
+}
+
 void complete(const Transfer& t, const std::string& secret, void (*done)(int)) {
     if (!t.received) {
         eng::log("Morvix load failure");
-        eng::log("Morvix: %s", withoutSecret(t.failure, secret).c_str());
+        logWithoutSecret("Morvix: " + t.failure, secret);
         if (done) done(Morvix::kFailed);
         return;
     }
@@ -273,9 +350,7 @@ void complete(const Transfer& t, const std::string& secret, void (*done)(int)) {
 }  // namespace
 
 int Morvix::applyAnswer(const std::string& body, const std::string& secret) {
-    json document = json::parse(body, nullptr, false);
-    std::string shown = document.is_discarded() ? "null" : document.dump(-1, ' ', false, json::error_handler_t::replace);
-    eng::log("Morvix:parse json\n%s", withoutSecret(shown, secret).c_str());
+    json document = readAnswer(body, secret);
     if (!document.is_object() || !document.contains("status") || document["status"].is_null()) {
         eng::log("Morvix:jsonのパースor取得に失敗しました");
         return kUnreadable;

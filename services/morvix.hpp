@@ -30,6 +30,7 @@ public:
     static constexpr int kUnreadable = 600;  // outcome: the answer is not a document with a "status"
     static constexpr int kFailed = 601;      // outcome: no answer (refused, timed out, too large, ...)
     static constexpr int kPlatformId = 2;    // the service's number for our platform
+    static constexpr int kMaxDepth = 16;     // an answer nested deeper is unreadable; the service's is 3 deep
 
     // Where and how to ask. Read on the main thread; the worker gets its own copy.
     struct Request {
@@ -64,7 +65,8 @@ public:
 
     static void setJsonData(const nlohmann::json& document);  // applies an answer's ad types
     // Reads the text of an answer and applies it as its status says; the outcome code
-    // (kUnreadable when it is no JSON object with a status). `secret` is masked in the log.
+    // (kUnreadable when it is no JSON object with a status, or nests deeper than kMaxDepth). The log
+    // shows the start of the answer, with `secret` masked in every form it could take there.
     static int applyAnswer(const std::string& body, const std::string& secret = "");
 
     static int getAdTypeCount(const std::string& type);           // entries of the type; 0 if absent

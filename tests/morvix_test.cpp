@@ -3,6 +3,7 @@
 // game that shuts down while it asks. The credentials never reach the log.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -51,6 +52,32 @@ struct Reply {
     std::string body;
 };
 
+// A type "5" entry, then `tail` in the same object.
+std::string withEntry(const std::string& tail) {
+    return R"({"status":200,"5":[{"ad_network_id":"1","frequency":"30"}],)" + tail + "}";
+}
+std::string arrays(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+std::string objects(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"a":)";
+    return text + "1" + std::string(levels, '}');
+}
+
+// Nested as deep as an answer may be (the outer object is the first level) and one level more;
+// the "deep" one is what a stack cannot take one frame per level.
+std::map<std::string, Reply> nestedReplies() {
+    const int below = Morvix::kMaxDepth - 1;
+    return {
+        {"deep", {200, withEntry(R"("x":)" + arrays(80000))}},
+        {"atlimit", {200, withEntry(R"("x":)" + arrays(below))}},
+        {"overlimit", {200, withEntry(R"("x":)" + objects(below + 1))}},
+        // Brackets inside texts are no nesting, an escaped quote does not end a text, an escaped
+        // backslash before the quote does.
+        {"bracketsintext", {200, withEntry(R"("x":"\")" + std::string(80000, '[') + R"(")")}},
+        {"textthenoverlimit", {200, withEntry(R"("s":"a\","x":)" + arrays(below + 1))}},
+    };
+}
+
 std::map<std::string, Reply> replies() {
     return {
         {"s200", {200, configured(200)}},
@@ -71,6 +98,12 @@ std::map<std::string, Reply> replies() {
         // Padding a reader without a cap would take in, then a document that would apply.
         {"big", {200, std::string(kCap * 8, ' ') + configured(200)}},
     };
+}
+
+// The service writes back the credentials it was sent, properly quoted, after `pad` characters
+// of another text.
+std::string echoed(const std::string& authorization, size_t pad) {
+    return nlohmann::json{{"a", std::string(pad, 'x')}, {"echo", authorization}, {"status", 200}}.dump();
 }
 
 class Service {
@@ -119,6 +152,8 @@ private:
                 if (sent >= kCap * 8) sink.done();
                 return written;
             });
+        } else if (name.rfind("pad", 0) == 0) {
+            r.set_content(echoed(q.get_header_value("Authorization"), std::stoul(name.substr(3))), "application/json");
         } else if (auto it = mReplies.find(name); it != mReplies.end()) {
             r.status = it->second.httpCode;
             r.set_content(it->second.body, "application/json");
@@ -130,7 +165,11 @@ private:
     httplib::Server mServer;
     std::thread mThread;
     int mPort = 0;
-    std::map<std::string, Reply> mReplies = replies();
+    std::map<std::string, Reply> mReplies = [] {
+        auto all = replies();
+        all.merge(nestedReplies());
+        return all;
+    }();
     std::mutex mMutex;
     std::condition_variable mRelease;
     bool mReleased = false;
@@ -360,6 +399,81 @@ TEST_F(MorvixTest, CredentialsNeverReachTheLog) {
         sawEcho |= l.find("Basic ***") != std::string::npos;  // the echoed header, masked
     }
     EXPECT_TRUE(sawEcho);
+}
+
+// Credentials with characters that JSON writes escaped, or that are dropped when they are sent.
+TEST_F(MorvixTest, CredentialsInEveryFormNeverReachTheLog) {
+    const std::string head = "c2VjcmV0", tail = "S2V5MTIzNDU2";  // no piece of either may show
+    for (std::string odd : std::vector<std::string>{"\"", "\\", "\n", std::string("\x01", 1), "\t\"\\\x7f"}) {
+        std::vector<std::string> lines;
+        eng::setLogSink([&](const std::string& l) { lines.push_back(l); });
+        gCalls = 0;
+        Morvix::Request r = request("pad0");
+        r.credentials = head + odd + tail;
+        Morvix::loadMorvix(r, recordOutcome);
+        bool done = runUntilDone();
+        eng::setLogSink(nullptr);
+        ASSERT_TRUE(done);
+        ASSERT_EQ(gOutcome, 200);  // the echo was read
+        EXPECT_NE(service->last().get_header_value("Authorization").find(head), std::string::npos);
+        bool sawEcho = false;
+        for (auto& l : lines) {
+            EXPECT_EQ(l.find(head), std::string::npos) << l;
+            EXPECT_EQ(l.find(tail), std::string::npos) << l;
+            sawEcho |= l.find("Basic ***") != std::string::npos;
+        }
+        EXPECT_TRUE(sawEcho);
+    }
+}
+
+// However long the answer, the log shows a few hundred bytes of it, and wherever it is cut no
+// piece of the credentials is left behind: after "Basic " comes the mask or the end of the line.
+TEST_F(MorvixTest, TheLogShowsTheStartOfALongAnswerWithoutPiecesOfTheCredentials) {
+    std::vector<std::string> lines;
+    eng::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    for (size_t pad = 0; pad <= 1100; pad += 13) {  // steps shorter than the credentials
+        gCalls = 0;
+        Morvix::loadMorvix(request("pad" + std::to_string(pad)), recordOutcome);
+        ASSERT_TRUE(runUntilDone()) << pad;
+        EXPECT_EQ(gOutcome, 200) << pad;
+    }
+    eng::setLogSink(nullptr);
+    int shown = 0;
+    for (auto& l : lines) {
+        if (l.rfind("Morvix:parse json", 0) != 0) continue;
+        ++shown;
+        EXPECT_LT(l.size(), 640u) << l;
+        for (size_t at = l.find("Basic "); at != std::string::npos; at = l.find("Basic ", at + 1)) {
+            std::string after = l.substr(at + 6, 3);
+            EXPECT_TRUE(after == "***" || std::string("***").rfind(after, 0) == 0) << l;
+        }
+    }
+    EXPECT_EQ(shown, 85);
+}
+
+// Arrays and objects nested far deeper than any real answer: reading or logging them one stack
+// frame per level would bring the game down at every start. They are unreadable answers instead.
+TEST_F(MorvixTest, AnswersNestedTooDeepAreUnreadable) {
+    struct Row {
+        const char* route;
+        int outcome;
+        int count5;
+    } rows[] = {{"deep", Morvix::kUnreadable, 0},
+                {"overlimit", Morvix::kUnreadable, 0},
+                {"textthenoverlimit", Morvix::kUnreadable, 0},
+                {"atlimit", 200, 1},
+                {"bracketsintext", 200, 1}};
+    for (const Row& row : rows) {
+        Morvix::reset();
+        gCalls = 0;
+        Morvix::Request r = request(row.route);
+        r.maxBodyBytes = Morvix::Request{}.maxBodyBytes;  // the game's own cap; "deep" is 160 KB
+        Morvix::loadMorvix(r, recordOutcome);
+        ASSERT_TRUE(runUntilDone()) << row.route;
+        EXPECT_EQ(gOutcome, row.outcome) << row.route;
+        EXPECT_EQ(Morvix::getAdTypeCount("5"), row.count5) << row.route;
+        EXPECT_TRUE(Morvix::isLoad) << row.route;
+    }
 }
 
 // ---- the completion at start
