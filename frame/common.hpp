@@ -114,6 +114,8 @@ public:
 
     // ---- follower outcomes (logic/follower_outcomes.cpp)
     void updateFireGauge(int fireFlag);        // moves the current follower's gauge, then animates the bar
+    void moveFireGauge(int fireFlag);          // the stored gauge only, not flushed: a pick's own group
+    void startFireGaugeAnimation();            // the bar walks to the stored gauge
     void createFireGauge();                    // the gauge node (tag 2004) of the current follower
     void updateFireGagueAnimation(float dt);   // one percent toward the stored gauge per step
     void followerRelease(int branchId);        // the chain: some branches release the next follower

@@ -81,10 +81,18 @@ void rebuildThread(Common& s, int follower, int lines) {
 // ---- the fire gauge
 
 void Common::updateFireGauge(int fireFlag) {
+    moveFireGauge(fireFlag);
+    mStore->flush();
+    startFireGaugeAnimation();
+}
+
+void Common::moveFireGauge(int fireFlag) {
     const int f = gm().mFollowerId;
     double stored = state::nextFireGauge(get(*mStore, keys::followerFireGauge(f)), fireFlag);
     set(*mStore, keys::followerFireGauge(f), float(stored));
-    mStore->flush();
+}
+
+void Common::startFireGaugeAnimation() {
     Common* self = this;
     schedule([self](float dt) { self->updateFireGagueAnimation(dt); }, kGaugeAnimation, kGaugeStep,
              eng::kRepeatForever, kGaugeFirstStep);

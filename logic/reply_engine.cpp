@@ -222,7 +222,8 @@ void goToEnding(int type) {
     Common::changeScreen(type, eng::Transition::fade(1.0f, eng::Color3B::black()), true);
 }
 
-// The picture flies from the middle of the screen into the gauge, which then moves.
+// The picture flies from the middle of the screen into the gauge, whose bar then moves to the
+// gauge the pick has stored already.
 void playFireEffect(Common& s, int follower, int position, int fireFlag) {
     eng::Size win = eng::Director::get().getVisibleSize();
     auto picture = eng::Sprite::createWithSpriteFrameName(numbered("effect_", fireFlag + 1, ".png"));
@@ -251,22 +252,14 @@ void playFireEffect(Common& s, int follower, int position, int fireFlag) {
             raw->runAction(eng::scaleTo(0.5f, 0.2f));
         }),
         eng::moveTo(0.5f, target),
-        eng::callFunc([self, raw, fireFlag] {
+        eng::callFunc([self, raw] {
             raw->removeFromParent();
-            self->updateFireGauge(fireFlag);
+            self->startFireGaugeAnimation();
             removeTouchBlocker(*self);
             offerResend(*self, false);
         }),
     }));
     trackPlay("フォロワー" + twoDigits(follower) + ":リプライ" + twoDigits(position));
-}
-
-// The touch blocker stays up: the answer to a block brings the game-over dialog.
-void replyBlock(Common& s, int follower, int position) {
-    set(*s.mStore, keys::followerBlock(follower), true);
-    s.mStore->flush();
-    trackPlay("ブロック！フォロワー" + twoDigits(follower) + " 選択肢:" + twoDigits(position));
-    offerResend(s, true);
 }
 
 // Follower 6 will not be written to again: a grey line says so under the thread.
@@ -289,22 +282,72 @@ void appendNoMoreMailLine(Common& s) {
     appendListCell(s, cell);
 }
 
-void normalEnd(Common& s, int f, const eng::Value& choice) {
-    trackPlay("ノーマルエンド_フォロワー" + twoDigits(f));
+bool allFirstFiveFlamed(const eng::Store& store) {
+    for (int f = 1; f <= 5; ++f)
+        if (!get(store, keys::followerFire(f))) return false;
+    return true;
+}
+
+// What a pick does. Its store part is written with the reply line in one group at the pick; the
+// effect, the dialogs and the scenes that follow only show it, so a game closed in between keeps
+// the whole pick.
+enum class Outcome { None, Fire, Block, NormalEnd, FlamingEnd };
+
+Outcome outcomeOf(const Common& s, int f, const eng::Value& choice) {
+    const bool block = choice.has("block"), end = choice.has("end");
+    if (block && choice["block"].asBool()) return Outcome::Block;
+    if (!block && !end) return Outcome::Fire;
+    if (!end || !choice["end"].asBool()) return Outcome::None;
+    // The end goes by the gauge as the player sees it.
+    float shown = s.mFireGauge ? s.mFireGauge->getPercentage() : get(*s.mStore, keys::followerFireGauge(f));
+    return shown < kFlamingFrom ? Outcome::NormalEnd : Outcome::FlamingEnd;
+}
+
+void storeNormalEnd(Common& s, int f, const eng::Value& choice) {
     set(*s.mStore, keys::followerClear(f), true);
     set(*s.mStore, keys::followerClearNow(f), true);
-    if (f == 7) {  // follower 7's normal end is the true ending
-        s.mStore->flush();
+    if (f == 7) return;  // follower 7's normal end is the true ending
+    postSpecialTmeets(s, f, choice);
+    if (f == 6) set(*s.mStore, keys::followerBlock(6), true);
+}
+
+void storeFlamingEnd(Common& s, int f, const eng::Value& choice) {
+    set(*s.mStore, keys::followerFire(f), true);
+    set(*s.mStore, keys::followerFireNow(f), true);
+    if (f == 7) {  // follower 7 goes up in flames without the crowd and the flaming ending
+        postSpecialTmeets(s, f, choice);
+        return;
+    }
+    // The last of followers 1 to 5 to flame brings follower 6 (released by the timeline screen).
+    if (!get(*s.mStore, keys::followerRelease(6)) && allFirstFiveFlamed(*s.mStore)) {
+        set(*s.mStore, keys::followerMysteryNotice, true);
+        set(*s.mStore, keys::headerBackBadge, true);
+    }
+    size_t crowd = state::endMobTmeets(s.mSettings, f).size();
+    for (size_t j = 0; j < crowd; ++j) postTimeLine(s, f, state::kClassEndMob, 0, int(j));
+    set(*s.mStore, keys::timelineBadge, true);
+    set(*s.mStore, keys::headerBackBadge, true);
+}
+
+void storeOutcome(Common& s, int f, Outcome outcome, const eng::Value& choice) {
+    switch (outcome) {
+    case Outcome::Fire: s.moveFireGauge(choice["fire_flag"].asInt()); break;
+    case Outcome::Block: set(*s.mStore, keys::followerBlock(f), true); break;
+    case Outcome::NormalEnd: storeNormalEnd(s, f, choice); break;
+    case Outcome::FlamingEnd: storeFlamingEnd(s, f, choice); break;
+    case Outcome::None: break;
+    }
+}
+
+void showNormalEnd(Common& s, int f) {
+    trackPlay("ノーマルエンド_フォロワー" + twoDigits(f));
+    if (f == 7) {
         afterDelay(s, kOutcomeDelay, [] { goToEnding(kScreenTrueEnding); });
         return;
     }
-    postSpecialTmeets(s, f, choice);
-    s.mStore->flush();
     s.updateHeader();
     Common* self = &s;
     if (f == 6) {
-        set(*s.mStore, keys::followerBlock(6), true);
-        s.mStore->flush();
         appendNoMoreMailLine(s);
         afterDelay(s, kOutcomeDelay, [self] {
             removeTouchBlocker(*self);
@@ -319,44 +362,32 @@ void normalEnd(Common& s, int f, const eng::Value& choice) {
     });
 }
 
-bool allFirstFiveFlamed(const eng::Store& store) {
-    for (int f = 1; f <= 5; ++f)
-        if (!get(store, keys::followerFire(f))) return false;
-    return true;
-}
-
-void flamingEnd(Common& s, int f, const eng::Value& choice) {
+void showFlamingEnd(Common& s, int f) {
     trackPlay("炎上_フォロワー" + twoDigits(f));
-    set(*s.mStore, keys::followerFire(f), true);
-    set(*s.mStore, keys::followerFireNow(f), true);
-    Common* self = &s;
-    if (f == 7) {  // follower 7 goes up in flames without the flaming ending
-        postSpecialTmeets(s, f, choice);
-        s.mStore->flush();
-        s.updateHeader();
-        afterDelay(s, kOutcomeDelay, [self] {
-            removeTouchBlocker(*self);
-            self->createNormalEndDialog(7, true);
-        });
+    if (f != 7) {
+        afterDelay(s, kOutcomeDelay, [] { goToEnding(kScreenFireEnding); });
         return;
     }
-    // The last of followers 1 to 5 to flame brings follower 6 (released by the timeline screen).
-    if (!get(*s.mStore, keys::followerRelease(6)) && allFirstFiveFlamed(*s.mStore)) {
-        set(*s.mStore, keys::followerMysteryNotice, true);
-        set(*s.mStore, keys::headerBackBadge, true);
-    }
-    size_t crowd = state::endMobTmeets(s.mSettings, f).size();
-    for (size_t j = 0; j < crowd; ++j) postTimeLine(s, f, state::kClassEndMob, 0, int(j));
-    set(*s.mStore, keys::timelineBadge, true);
-    set(*s.mStore, keys::headerBackBadge, true);
-    s.mStore->flush();
-    afterDelay(s, kOutcomeDelay, [] { goToEnding(kScreenFireEnding); });
+    s.updateHeader();
+    Common* self = &s;
+    afterDelay(s, kOutcomeDelay, [self] {
+        removeTouchBlocker(*self);
+        self->createNormalEndDialog(7, true);
+    });
 }
 
-void replyEnd(Common& s, int f, const eng::Value& choice) {
-    float shown = s.mFireGauge ? s.mFireGauge->getPercentage() : get(*s.mStore, keys::followerFireGauge(f));
-    if (shown < kFlamingFrom) normalEnd(s, f, choice);
-    else flamingEnd(s, f, choice);
+// The touch blocker stays up after a block: the answer brings the game-over dialog.
+void showOutcome(Common& s, int f, int position, Outcome outcome, const eng::Value& choice) {
+    switch (outcome) {
+    case Outcome::Fire: playFireEffect(s, f, position, choice["fire_flag"].asInt()); break;
+    case Outcome::Block:
+        trackPlay("ブロック！フォロワー" + twoDigits(f) + " 選択肢:" + twoDigits(position));
+        offerResend(s, true);
+        break;
+    case Outcome::NormalEnd: showNormalEnd(s, f); break;
+    case Outcome::FlamingEnd: showFlamingEnd(s, f); break;
+    case Outcome::None: break;
+    }
 }
 
 void closePanelAfterPick(Common& s) {
@@ -443,22 +474,16 @@ void Common::resolveChoice(const std::shared_ptr<eng::Button>& button, int branc
     button->setColor(kWhite);
     closePanelAfterPick(*this);
 
+    const Outcome outcome = outcomeOf(*this, f, choice);
     std::string code = state::newTmeetCode(eng::Clock::get(), f, state::kClassReply, branchId, position);
     state::appendReplyLine(*mStore, f, code);
+    storeOutcome(*this, f, outcome, choice);
+    if (choice.has("span")) set(*mStore, keys::replyTime(f), kAnswerWait);
     mStore->flush();
     updateRemainingReply();
     followerRelease(branchId);
     appendLineCell(*this, code);
-
-    const bool block = choice.has("block"), end = choice.has("end");
-    if (block && choice["block"].asBool()) replyBlock(*this, f, position);
-    else if (!block && !end) playFireEffect(*this, f, position, choice["fire_flag"].asInt());
-    else if (end && choice["end"].asBool()) replyEnd(*this, f, choice);
-
-    if (choice.has("span")) {
-        set(*mStore, keys::replyTime(f), kAnswerWait);
-        mStore->flush();
-    }
+    showOutcome(*this, f, position, outcome, choice);
 }
 
 // ---- the answer

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprite.hpp"
+#include "engine/sqlite_store.hpp"
+#include "engine/ui_progress_bar.hpp"
 #include "frame/tl_layout.hpp"
 #include "support/reply_screen.hpp"
 
@@ -152,6 +154,30 @@ TEST_F(ReplyEngine, BlockHoldsTheScreenUntilTheAnswerBringsTheGameOverDialog) {
     EXPECT_FALSE(blocked());
     EXPECT_EQ(dialogs(), (std::vector<std::string>{"res/DialogGameOver.csb"}));
     EXPECT_EQ(screen->mReplyBar, bar) << "no new choices after a block";
+}
+
+// The pick decides the gauge and stores it with its reply line and its wait, flushed together; the
+// fire effect only shows it: the bar starts moving when the picture has reached the gauge.
+TEST_F(ReplyEngine, APickStoresItsGaugeAtOnceAndTheBarFollowsTheEffect) {
+    set(*store, keys::followerFireGauge(1), 33.0f);
+    open(kScreenReply, 1);
+    writeThread(1, {});
+    screen->createFireGauge();
+    screen->createReplyBar(0, choiceSet(1, 0));
+    choose(1);  // fire_flag 2
+    EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(1)), 38);
+    EXPECT_EQ(get(*store, keys::replyTime(1)), 3);
+    EXPECT_EQ(thread(1).size(), 2u);
+    auto* save = dynamic_cast<eng::SqliteStore*>(&*store);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->pendingCount(), 0u) << "the pick is one finished group";
+
+    auto bar = screen->mFireGauge;
+    seconds(2.0);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 33) << "the picture is still on its way";
+    seconds(0.5);  // 2.1 s of effect, then five steps from 0.1 s on
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 38);
+    EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(1)), 38) << "the effect adds nothing more";
 }
 
 namespace {
