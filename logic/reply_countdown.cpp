@@ -16,24 +16,29 @@ void ReplyCountdown::start(std::weak_ptr<Common> screen, std::vector<Wait> waits
     std::thread([screen = std::move(screen), waits = std::move(waits), &queue, queued = std::move(queued)]() mutable {
         for (const Wait& w : waits) {
             int left = w.seconds - 1;
-            queue.post([screen, follower = w.follower, left] { step(screen, follower, left); });
+            queue.post([screen, w, left] { step(screen, w, left); });
         }
         queued.set_value();
     }).detach();
     handedOver.wait();
 }
 
-void ReplyCountdown::step(const std::weak_ptr<Common>& screen, int follower, int wait) {
-    if (wait > 0) {
-        if (eng::Store* store = Platform::get().store) {
-            state::set(*store, state::keys::replyTime(follower), wait);
-            store->flush();
-        }
+void ReplyCountdown::step(const std::weak_ptr<Common>& screen, const Wait& counted, int left) {
+    eng::Store* store = Platform::get().store;
+    if (!store) return;
+    // Between the tick and this step the wait may have changed: settled for time spent away (the
+    // step was queued just before the game left) or set anew by a pick. The step was counted from
+    // the old value, so it is dropped; the next tick counts on from what is stored then.
+    auto key = state::keys::replyTime(counted.follower);
+    if (state::get(*store, key) != counted.seconds) return;
+    if (left > 0) {
+        state::set(*store, key, left);
+        store->flush();
         return;
     }
     auto shown = screen.lock();
     if (!shown || !isShowing(*shown)) return;
-    if (shown->isWaitReply(follower)) shown->deliverReplyTmeet(follower);
+    if (shown->isWaitReply(counted.follower)) shown->deliverReplyTmeet(counted.follower);
 }
 
 bool ReplyCountdown::isShowing(const Common& screen) {

@@ -20,10 +20,12 @@ public:
     // order given, so that at shutdown no worker is still holding on to the queue.
     static void start(std::weak_ptr<Common> screen, std::vector<Wait> waits);
 
-    // The step, on the main thread: a wait left (above 0) is stored and flushed, whatever screen
-    // shows; a wait run out is delivered by the screen, unless that screen has been replaced in
-    // the meantime: then it is left alone, and the next screen's tick delivers instead.
-    static void step(const std::weak_ptr<Common>& screen, int follower, int wait);
+    // The step, on the main thread, for a wait as the tick read it and what is left of it: a wait
+    // left (above 0) is stored and flushed, whatever screen shows; a wait run out is delivered by
+    // the screen, unless that screen has been replaced in the meantime: then it is left alone, and
+    // the next screen's tick delivers instead. A stored wait that is no longer the one the tick
+    // read is left as it is.
+    static void step(const std::weak_ptr<Common>& screen, const Wait& counted, int left);
 
     static bool isShowing(const Common& screen);  // on the running scene, not on its way out
 };

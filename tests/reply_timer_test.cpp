@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/app_main.hpp"
+#include "engine/sqlite_store.hpp"
 #include "logic/reply_waits.hpp"
 #include "support/feed_world.hpp"
 
@@ -141,6 +142,42 @@ TEST_F(ReplyTimers, AStepForAReplacedScreenLeavesItAlone) {
     EXPECT_LE(framesToAnswer(*next, 2 * 60), 61);
     EXPECT_EQ(next->delivered, std::vector<int>{1});
     EXPECT_TRUE(old->delivered.empty());
+}
+
+// The phone may end the game at any moment after a step: what it stored is already a finished
+// group of the save.
+TEST_F(ReplyTimers, EveryStoredStepIsFlushed) {
+    auto screen = show();
+    pick(1, 3);
+    auto* save = dynamic_cast<eng::SqliteStore*>(&*store);
+    ASSERT_TRUE(save);
+    for (int left : {2, 1}) {
+        int n = 0;
+        while (replyTime(1) != left && n++ < 2 * 60) frames(1);
+        ASSERT_EQ(replyTime(1), left);
+        EXPECT_EQ(save->pendingCount(), 0u) << "the step of " << left << " left its write unflushed";
+    }
+}
+
+// A tick queues its step, the game leaves before the step has run and comes back 100 s later: the
+// step was counted from the wait before the time away and must not put it back.
+TEST_F(ReplyTimers, AStepQueuedJustBeforeLeavingKeepsTheTimeAway) {
+    auto screen = show();
+    pick(1, 3);
+    int n = 0;
+    while (eng::Director::get().mainQueue().pending() == 0 && n++ < 2 * 60) frames(1);
+    ASSERT_EQ(eng::Director::get().mainQueue().pending(), 1u) << "the tick has queued its step";
+    ASSERT_EQ(replyTime(1), 3);
+    AppMain::getInstance()->applicationDidEnterBackground();
+    eng::Clock::get().away(100);
+    AppMain::getInstance()->applicationWillEnterForeground();
+    EXPECT_EQ(replyTime(1), -97);
+    frames(1);  // the step queued before leaving runs now
+    EXPECT_EQ(eng::Director::get().mainQueue().pending(), 0u);
+    EXPECT_EQ(replyTime(1), -97) << "the time away stays counted";
+    EXPECT_TRUE(screen->delivered.empty()) << "the dropped step delivers nothing either";
+    EXPECT_LE(framesToAnswer(*screen, 61), 61) << "the next tick delivers";
+    EXPECT_EQ(screen->delivered, std::vector<int>{1});
 }
 
 TEST_F(ReplyTimers, NoticesGoOutOnlyForAnswersDueASecondAheadInTheDaytime) {
