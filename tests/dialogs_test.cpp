@@ -213,6 +213,8 @@ TEST_F(Dialogs, ClosingAnEndLeadsOnWhereTheStoryGoes) {
         {"follower 7 again", kScreenReply, 7, false, true, true, -1, {}},
         {"follower 4 again", kScreenReply, 4, false, true, true, -1, {}},
         {"follower 4 first", kScreenReply, 4, false, true, false, -1, just("res/DialogClear.csb")},
+        {"follower 5 first", kScreenReply, 5, false, true, false, -1, just("res/DialogClear.csb")},
+        {"follower 5 again", kScreenReply, 5, false, true, true, -1, {}},
     };
     auto* gm = GameManager::getInstance();
     for (const auto& c : cases) {

@@ -63,6 +63,25 @@ TEST_F(FollowerOutcomes, ChainReleasesTheNextFollowerAtItsBranchOnly) {
     }
 }
 
+// The release out of turn happens once: a second call finds the follower in the talk list and
+// leaves the thread, with the player's replies since, as it is.
+TEST_F(FollowerOutcomes, ATalkListReleaseHappensOnlyOnce) {
+    open(kScreenTalk, 1);
+    screen->followerItemRelease(3);
+    ASSERT_EQ(thread(3).size(), 1u);
+    EXPECT_TRUE(get(*store, keys::followerAddTalklist(3)));
+    appendReplyLine(*store, 3, newTmeetCode(eng::Clock::get(), 3, kClassReply, 0, 1));
+    set(*store, keys::timelineBadge, false);
+    store->flush();
+    const std::vector<std::string> before = thread(3);
+
+    screen->followerItemRelease(3);
+    EXPECT_EQ(thread(3), before);
+    EXPECT_FALSE(get(*store, keys::timelineBadge)) << "nothing new to announce";
+    screen->followerItemRelease(0);
+    EXPECT_FALSE(get(*store, keys::timelineBadge)) << "follower 0 is nobody";
+}
+
 TEST_F(FollowerOutcomes, GaugeStaysBetweenZeroAndHundred) {
     struct Row {
         float stored;

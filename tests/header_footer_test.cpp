@@ -97,6 +97,18 @@ TEST_F(HeaderFooter, BadgesCountWaitingFollowersAndUnreadNewsAndSoundOnce) {
     EXPECT_EQ(s.mBtnTalk->getChildren().size(), 1u) << "a redrawn badge replaces the old one";
 }
 
+// Followers 1 to 6 each have a news item about their flaming; follower 7 has none.
+TEST_F(HeaderFooter, EachFlamedFollowerUpToSixCountsForTheNewsBadge) {
+    Common& s = open(kScreenTalk);
+    for (int f = 1; f <= 7; ++f) {
+        for (int other = 1; other <= 7; ++other) set(state::keys::followerFire(other), other == f);
+        set(state::keys::followerShowNews(f), false);
+        EXPECT_EQ(s.getNewsMenuBadgeCount(), f <= 6 ? 1 : 0) << "follower " << f << " flamed, unread";
+        set(state::keys::followerShowNews(f), true);
+        EXPECT_EQ(s.getNewsMenuBadgeCount(), 0) << "follower " << f << " flamed, read";
+    }
+}
+
 TEST_F(HeaderFooter, TheScreenShowingClearsItsOwnBadgeFlag) {
     set(state::keys::timelineBadge, true);
     Common& s = open(kScreenTimeline);

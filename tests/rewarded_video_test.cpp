@@ -4,6 +4,8 @@
 // video plays.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/notification_center.hpp"
@@ -220,6 +222,45 @@ TEST_F(RewardedVideo, TheNetworkDecidesWhetherTheHeaderOffers) {
         screen->showHeaderMovie();
         EXPECT_EQ(offerButton()->isEnabled(), r.offered);
         EXPECT_EQ(tracked("送り直す？"), r.offered);
+    }
+}
+
+// A configured chance of 0 stands for the game's own: 10 in 100 after an ordinary reply, 30 after
+// a block; the offer comes when the roll (1 to 100) is at most the chance. With no entry at all
+// there is no offer.
+TEST_F(RewardedVideo, AChanceOfZeroIsTheGamesOwnDefault) {
+    struct Row {
+        const char* what;
+        bool configured, block;
+        int roll;
+        bool offered;
+    };
+    const Row rows[] = {
+        {"reply, roll 10", true, false, 10, true},  {"reply, roll 11", true, false, 11, false},
+        {"block, roll 30", true, true, 30, true},   {"block, roll 31", true, true, 31, false},
+        {"reply, roll 1, no entry", false, false, 1, false},
+    };
+    // The seed whose first draw gives the roll: the pick's roll is the first draw after it.
+    auto seedFor = [](int roll) {
+        for (uint32_t s = 1;; ++s)
+            if (std::mt19937(s)() % 100 + 1 == uint32_t(roll)) return s;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        forget();
+        if (r.configured) {
+            std::string entry = R"({"ad_network_id": "1", "frequency": "0"})";
+            Morvix::setJsonData(nlohmann::json::parse(R"({"status": 200, "5": [)" + entry + "," + entry + "]}"));
+        }
+        Ads::AdManager::initVideoKit();
+        state::erase(*store, keys::replyLineIndex(1));
+        set(*store, keys::followerBlock(1), false);
+        openThread();
+        eng::Clock::get().seed(seedFor(r.roll));
+        choose(r.block ? 2 : 0);
+        seconds(2.2);  // the fire effect ends with the offer; a block offers at once
+        EXPECT_EQ(offerButton()->isEnabled(), r.offered);
+        EXPECT_EQ(screen->mVideoAfterBlock, r.offered && r.block);
     }
 }
 
