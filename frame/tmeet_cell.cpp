@@ -220,7 +220,7 @@ void CellBuilder::addRetweetMark() {
     if (!mEntry["rt_tmeet"].asBool()) return;
     mRetweetMark = eng::Sprite::createWithSpriteFrameName("rt.png");
     mRetweetMark->setAnchorPoint({0, 1});
-    auto notice = mScreen.createWithFont("你的跟隨者轉推了這篇推文", "res/font.fnt", 22);
+    auto notice = mScreen.createWithFont("你的追蹤者轉推了這篇推文", "res/font.fnt", 22);
     notice->setColor(kGrey);
     notice->setAlignment(eng::TextHAlignment::Left);
     notice->setAnchorPoint({0, 0});
