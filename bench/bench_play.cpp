@@ -2,11 +2,14 @@
 // on the timeline with the feed running, once the tutorial is over. One hour of game time on the
 // small fixture story, timed on the wall clock from the start of the process to its end; and two
 // hours on the story under test (the shipped one), for the peak resident memory of the process.
+// And the soak of the test command, longer: all seven followers answering every ten minutes, for
+// processor time per game second and resident memory, the last hour against the first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "bench/support/scratch_dir.hpp"
 #include "bench/support/story_under_test.hpp"
 #include "engine/store.hpp"
+#include "tests/support/soak_play.hpp"
 
 using bench::GameProcess;
 using bench::ScratchDir;
@@ -80,6 +84,46 @@ void playTwoHours(benchmark::State& state) {
     play(state, bench::StoryUnderTest::path(), 7200);
 }
 BENCHMARK(playTwoHours)->Name("play_two_hours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+constexpr int kSoakHours = 4;
+
+std::string readAll(const std::string& file) {
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+// Each hour's figures from the game's "measure" lines: its processor time per game second (of its
+// cheapest round, program and kernel together) and the resident memory at its end.
+void soakFigures(benchmark::State& state, const std::vector<soak::Mark>& m) {
+    state.counters["first_hour_cpu_seconds"] = soak::hourCost(m, 1) * 1e-6;
+    state.counters["last_hour_cpu_seconds"] = soak::hourCost(m, kSoakHours) * 1e-6;
+    state.counters["first_hour_rss_MiB"] = soak::hourEnd(m, 1).rssKib / 1024;
+    state.counters["last_hour_rss_MiB"] = soak::hourEnd(m, kSoakHours).rssKib / 1024;
+}
+
+void soakPlay(benchmark::State& state) {
+    ScratchDir dir("soak");
+    std::string lines = dir.file("soak.tms"), log = dir.file("soak.log");
+    std::ofstream(lines) << soak::script(kSoakHours);
+    int round = 0;
+    for (auto _ : state) {
+        std::string data = dir.file("data" + std::to_string(round++));
+        auto start = std::chrono::steady_clock::now();
+        GameProcess game({TM_TMITTER, "--headless", "--data-dir", data, "--clock", std::to_string(soak::kStart),
+                          "--seed", "3", "--story", TM_FIXTURES "/story/soak.plist", "--script", lines},
+                         log);
+        int status = game.wait();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (status != 0)
+            return state.SkipWithError(("the game ended with status " + std::to_string(status) + ", see " + log).c_str());
+        auto m = soak::marks(readAll(log));
+        if (m.size() != size_t(kSoakHours * soak::kRoundsPerHour + 1))
+            return state.SkipWithError(("a round of the soak was not measured, see " + log).c_str());
+        soakFigures(state, m);
+    }
+}
+BENCHMARK(soakPlay)->Name("soak_four_hours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
