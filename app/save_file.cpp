@@ -65,25 +65,38 @@ void tellSaveFailing(const std::string& error) {
                         "遊戲會繼續進行，並在每次儲存時重試；尚未儲存的進度會在關閉遊戲時遺失。");
 }
 
+void tellSaveReadOnly(const std::string& dir, const std::string& error) {
+    eng::log("save: cannot be written (%s); playing on from the save without keeping progress", error.c_str());
+    StartupNotice::show("存檔無法寫入：資料夾或檔案是唯讀的。\n遊戲會從存檔繼續，但從現在起的進度不會保存。\n" + dir);
+}
+
 // The game still starts, on a save kept in memory only, and the player knows before playing that
 // this run will not be kept.
-std::unique_ptr<eng::SqliteStore> playUnsaved(const std::string& dir, const std::string& error) {
+std::unique_ptr<eng::SqliteStore> playUnsaved(const std::string& dir, const std::string& error,
+                                              const std::string& notice) {
     eng::log("save: cannot open the save in %s: %s; playing on without saving", dir.c_str(), error.c_str());
     std::fprintf(stderr, "tmitter: cannot open the save in %s: %s\n", dir.c_str(), error.c_str());
-    StartupNotice::show("無法開啟存檔：資料夾無法寫入，或存檔正被其他程式使用。\n"
-                        "遊戲可以照常進行，但這次的進度不會保存。\n" + dir);
+    StartupNotice::show(notice + "\n遊戲可以照常進行，但這次的進度不會保存。\n" + dir);
     std::string memoryError;
     auto store = eng::SqliteStore::open(":memory:", &memoryError);
     if (!store) std::fprintf(stderr, "tmitter: cannot keep a save in memory either: %s\n", memoryError.c_str());
     return store;
 }
 
+// What the player is told when nothing of the save could be opened.
+std::string cannotOpenNotice(eng::SqliteStore::OpenFault fault, const std::string& error) {
+    if (fault == eng::SqliteStore::OpenFault::Unusable)
+        return "存檔無法使用（" + unusableReason(error) + "），也無法移開，檔案保持原樣。";
+    return "無法開啟存檔：資料夾無法寫入，或存檔正被其他程式使用。";
+}
+
 }  // namespace
 
 // A save that cannot be used (not a database, damaged, from a newer game) is moved aside, never
-// deleted, and a fresh one begun; the player is told where the old one is. A save that cannot be
-// reached (a folder that cannot be written, a file held by another program) is left as it is, and
-// the game plays on a save in memory.
+// deleted, and a fresh one begun; the player is told where the old one is, or, where it cannot be
+// moved, that it is left as it is. A save that can be read but not written is played on from a
+// copy in memory. A save that cannot be reached (no folder, a file held by another program) is
+// left as it is, and the game plays on a save in memory.
 std::unique_ptr<eng::Store> openStore(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -97,7 +110,8 @@ std::unique_ptr<eng::Store> openStore(const std::string& dir) {
             store = eng::SqliteStore::open(path, &error, &fault);
         }
     }
-    if (!store) store = playUnsaved(dir, error);
+    if (store && store->readOnly()) tellSaveReadOnly(dir, error);
+    if (!store) store = playUnsaved(dir, error, cannotOpenNotice(fault, error));
     if (!store) return nullptr;
     return std::make_unique<CheckedStore>(std::move(store), eng::Director::get().mainQueue(), tellSaveFailing);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,28 +93,224 @@ bool unusableCode(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+bool fileExists(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// "file:" and the path, with the characters that mean something in a URI escaped.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            uri += buf;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
+Db openUri(const std::string& uri) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    return Db(db);
+}
+
+// A single whole number asked of the database; nullopt when it cannot be read.
+std::optional<long long> askNumber(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) return std::nullopt;
+    std::optional<long long> out;
+    if (sqlite3_step(raw) == SQLITE_ROW) out = sqlite3_column_int64(raw, 0);
+    sqlite3_finalize(raw);
+    return out;
+}
+
+// A connection that can only read. In a folder that cannot be written, a save in the log's mode
+// cannot be read the usual way (its shared index cannot be made); with no log beside it, it can be
+// read as a file that does not change. Null with *why set when it cannot be read at all.
+Db openReadOnly(const std::string& path, std::string* why) {
+    Db db = openUri(fileUri(path, "mode=ro"));
+    if (db && askNumber(db.get(), "PRAGMA schema_version")) return db;
+    int code = db ? sqlite3_extended_errcode(db.get()) & 0xff : SQLITE_CANTOPEN;
+    *why = db ? sqlite3_errmsg(db.get()) : "out of memory";
+    bool logBeside = fileExists(path + "-wal") || fileExists(path + "-journal");
+    if ((code != SQLITE_READONLY && code != SQLITE_CANTOPEN) || logBeside) return db;  // its fault is telling
+    Db still = openUri(fileUri(path, "mode=ro&immutable=1"));
+    if (still && askNumber(still.get(), "PRAGMA schema_version")) return still;
+    return db;
+}
+
+// The table of values, in the shape this game writes it.
+bool kvShaped(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('kv')", -1, &raw, nullptr) != SQLITE_OK)
+        return false;
+    std::string columns;
+    while (sqlite3_step(raw) == SQLITE_ROW) columns += columnText(raw, 0) + ":" + columnText(raw, 1) + " ";
+    sqlite3_finalize(raw);
+    return columns == "key:1 type:0 value:0 ";
+}
+
 }  // namespace
+
+// What a file holds, found with a connection that only reads, so that a file that is not ours
+// can be left byte for byte as it was.
+SqliteStore::Look SqliteStore::inspect(const std::string& path) {
+    Look look;
+    if (path == ":memory:" || !fileExists(path)) {
+        look.empty = true;
+        return look;
+    }
+    auto refuse = [&](OpenFault fault, const std::string& why) {
+        look.fault = fault;
+        look.error = "store " + path + ": " + why;
+        return look;
+    };
+    std::string why;
+    Db db = openReadOnly(path, &why);
+    if (!db || !askNumber(db.get(), "PRAGMA schema_version")) {
+        bool unusable = db && unusableCode(sqlite3_extended_errcode(db.get()));
+        return refuse(unusable ? OpenFault::Unusable : OpenFault::Access, "cannot read: " + why);
+    }
+    long long id = askNumber(db.get(), "PRAGMA application_id").value_or(-1);
+    long long version = askNumber(db.get(), "PRAGMA user_version").value_or(-1);
+    long long tables = askNumber(db.get(), "SELECT count(*) FROM sqlite_master WHERE type = 'table'").value_or(-1);
+    if (id != 0 && id != kApplicationId) return refuse(OpenFault::Unusable, "not a save of this game (another program's file)");
+    if (version > kSchemaVersion)
+        return refuse(OpenFault::Unusable, "written by a newer version of the game (schema " + std::to_string(version) +
+                                               ", this game reads " + std::to_string(kSchemaVersion) + ")");
+    if (id == 0 && version == 0 && tables == 0) {  // nothing in it: what a start killed at once leaves
+        look.empty = true;
+        return look;
+    }
+    // Saves of earlier versions carry no mark: those hold the one table at schema 1.
+    bool ours = version == kSchemaVersion && kvShaped(db.get()) && (id == kApplicationId || tables == 1);
+    if (!ours) return refuse(OpenFault::Unusable, "not a save of this game");
+    // A damaged page can sit where opening never looks; it is found here, at start, rather than
+    // by a flush in the middle of the game. The save is small, so the check takes a few milliseconds.
+    sqlite3_stmt* raw = nullptr;
+    std::string verdict = "cannot check";
+    if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(1)", -1, &raw, nullptr) == SQLITE_OK &&
+        sqlite3_step(raw) == SQLITE_ROW)
+        verdict = columnText(raw, 0);
+    else
+        verdict += std::string(": ") + sqlite3_errmsg(db.get());
+    sqlite3_finalize(raw);
+    if (verdict != "ok") {
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        bool damaged = unusableCode(sqlite3_extended_errcode(db.get())) || verdict.rfind("cannot check", 0) != 0;
+        return refuse(damaged ? OpenFault::Unusable : OpenFault::Access, "damaged: " + verdict);
+    }
+    look.marked = id == kApplicationId;
+    return look;
+}
 
 void SqliteStore::StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* error, OpenFault* fault) {
-    if (fault) *fault = OpenFault::Access;
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error) *error = "store " + path + ": cannot open: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
+    Look look = inspect(path);
+    std::unique_ptr<SqliteStore> store;
+    if (look.fault == OpenFault::None) {
+        store = look.empty ? create(path, &look) : openOurs(path, look.marked, &look);
+        if (!store && look.fault == OpenFault::Access && !look.empty) store = copyReadOnly(path, &look);
+    }
+    if (!store) {
+        if (error) *error = look.error;
+        if (fault) *fault = look.fault;
         return nullptr;
     }
-    std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
-    if (!store->prepareSchema() || !store->checkPages() || !store->prepareStatements() ||
-        !store->useWriteAheadLog() || !store->load()) {
-        if (error) *error = store->mDbError;
-        if (fault && store->mFault == OpenFault::Unusable) *fault = OpenFault::Unusable;
-        return nullptr;
-    }
+    if (error && store->mReadOnly) *error = look.error;
     store->mWriter = std::thread([s = store.get()] { s->writeGroups(); });
     if (fault) *fault = OpenFault::None;
+    return store;
+}
+
+// A fresh save, marked as ours before anything else is in it. The log is switched on first, so
+// that a crash in the middle leaves a file with nothing in it, which the next start takes as fresh.
+std::unique_ptr<SqliteStore> SqliteStore::create(const std::string& path, Look* look) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
+    if (rc != SQLITE_OK) {
+        look->fault = OpenFault::Access;
+        look->error = "store " + path + ": cannot open: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 100);
+    std::string schema = "BEGIN IMMEDIATE; " + std::string(kTableSql) +
+                         "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                         "; PRAGMA application_id=" + std::to_string(kApplicationId) + "; COMMIT";
+    bool ok = store->useWriteAheadLog() && store->exec(schema.c_str());
+    if (!ok) store->rollback();
+    if (ok && store->prepareStatements() && store->load()) {
+        store->mMarked = true;
+        return store;
+    }
+    look->fault = OpenFault::Access;
+    look->error = store->mDbError;
+    return nullptr;
+}
+
+// A save that the look found to be ours, opened for writing. A folder or a file that cannot be
+// written shows up here, as a fault of access.
+std::unique_ptr<SqliteStore> SqliteStore::openOurs(const std::string& path, bool marked, Look* look) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
+    look->fault = OpenFault::Access;
+    if (rc != SQLITE_OK) {
+        look->error = "store " + path + ": cannot open: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 100);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        look->error = "store " + path + ": cannot open for writing: the file is read-only";
+        return nullptr;
+    }
+    if (!store->useWriteAheadLog() || !store->prepareStatements() || !store->load()) {
+        look->error = store->mDbError;
+        if (store->mFault == OpenFault::Unusable) look->fault = OpenFault::Unusable;
+        return nullptr;
+    }
+    look->fault = OpenFault::None;
+    store->mMarked = marked;
+    return store;
+}
+
+// A save of ours that cannot be written: its values, copied into memory, to play on. Nothing
+// written from here reaches the file.
+std::unique_ptr<SqliteStore> SqliteStore::copyReadOnly(const std::string& path, Look* look) {
+    std::string why;
+    Db file = openReadOnly(path, &why);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
+    if (!file) {
+        look->error += "; cannot read it either: " + why;
+        return nullptr;
+    }
+    sqlite3_backup* copy = sqlite3_backup_init(db, "main", file.get(), "main");
+    bool copied = copy && sqlite3_backup_step(copy, -1) == SQLITE_DONE;
+    if (sqlite3_backup_finish(copy) != SQLITE_OK || !copied) {
+        look->error += "; cannot read it either: " + std::string(sqlite3_errmsg(db));
+        return nullptr;
+    }
+    if (!store->prepareStatements() || !store->load()) {
+        look->error += "; cannot read it either: " + store->mDbError;
+        return nullptr;
+    }
+    look->fault = OpenFault::None;
+    store->mMarked = true;
+    store->mReadOnly = true;
     return store;
 }
 
@@ -141,49 +338,7 @@ bool SqliteStore::exec(const char* sql) {
     return sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail(sql);
 }
 
-// Reading the version is the first access to the file, so it is also where a file that is not a
-// database shows up.
-bool SqliteStore::prepareSchema() {
-    sqlite3_busy_timeout(mDb, 100);
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(mDb, "PRAGMA user_version", -1, &raw, nullptr) != SQLITE_OK)
-        return fail("cannot read");
-    Stmt stmt(raw);
-    if (sqlite3_step(raw) != SQLITE_ROW) return fail("cannot read");
-    int version = sqlite3_column_int(raw, 0);
-    stmt.reset();
-    if (version > kSchemaVersion) {
-        mFault = OpenFault::Unusable;
-        mDbError = "store " + mPath + ": written by a newer version of the game (schema " + std::to_string(version) +
-                 ", this game reads " + std::to_string(kSchemaVersion) + ")";
-        return false;
-    }
-    if (version == kSchemaVersion) return true;
-    bool ok = useWriteAheadLog() && exec("BEGIN IMMEDIATE") &&
-              exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)") &&
-              exec("PRAGMA user_version=1") && exec("COMMIT");
-    if (!ok) rollback();
-    return ok;
-}
-
-// Switched on only once the file is known to be ours, so that a file refused at open is left
-// byte for byte as it was found.
 bool SqliteStore::useWriteAheadLog() { return exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL"); }
-
-// A damaged page can sit where opening never looks; it is found here, at start, rather than by
-// a flush in the middle of the game. The save is small, so the check takes a few milliseconds.
-bool SqliteStore::checkPages() {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(mDb, "PRAGMA quick_check(1)", -1, &raw, nullptr) != SQLITE_OK) return fail("cannot check");
-    Stmt stmt(raw);
-    if (sqlite3_step(raw) != SQLITE_ROW) return fail("cannot check");
-    std::string verdict = columnText(raw, 0);
-    if (verdict == "ok") return true;
-    mFault = OpenFault::Unusable;
-    std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-    mDbError = "store " + mPath + ": damaged: " + verdict;
-    return false;
-}
 
 // The file reads as a database of our version; statements that cannot be prepared mean its table
 // is not the one this game writes.
@@ -379,7 +534,7 @@ std::string SqliteStore::journalEntries(const std::vector<Row>& rows) {
 bool SqliteStore::commit(const Group& group) {
     std::string last = std::to_string(group.last);
     if (!exec("BEGIN IMMEDIATE")) return false;
-    if (!writeRows(group)) {
+    if (!mark() || !writeRows(group)) {
         rollback();
         return false;
     }
@@ -391,7 +546,15 @@ bool SqliteStore::commit(const Group& group) {
         return false;
     }
     if (journal) appendJournal("commit " + last);
+    mMarked = true;
     return true;
+}
+
+// A save of an earlier version gets the game's mark with its first write, in the same transaction.
+bool SqliteStore::mark() {
+    if (mMarked) return true;
+    std::string sql = "PRAGMA application_id=" + std::to_string(kApplicationId);
+    return exec(sql.c_str());
 }
 
 // Everything queued becomes one group, later values winning, written in one transaction: a writer

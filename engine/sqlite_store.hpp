@@ -32,13 +32,19 @@ namespace eng {
 class SqliteStore final : public Store {
 public:
     static constexpr int kSchemaVersion = 1;
+    // Marks the file as a save of this game ("Tmit"); saves of earlier versions carry none.
+    static constexpr int kApplicationId = 0x546d6974;
+    static constexpr const char* kTableSql =
+        "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)";
 
     // Why a file could not be opened: it could not be reached (a folder that cannot be written, a
     // file held by another program), or it was read and is no store this game can use (not a
     // database, damaged, or written by a newer game). Only the second is a file to move aside.
     enum class OpenFault { None, Access, Unusable };
 
-    // Null with *error (and *fault) set when the file cannot be opened or used.
+    // Null with *error (and *fault) set when the file cannot be opened or used. Nothing is written
+    // to a file before it is known to be a save of this game. A save that can be read but not
+    // written is played on as a copy in memory (readOnly(), with *error saying why).
     static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* error = nullptr,
                                              OpenFault* fault = nullptr);
     // Writes what was flushed (unless writing is failing), then closes. Writes made since the last
@@ -65,6 +71,8 @@ public:
     using WriteWatch = std::function<void(bool failing, const std::string& error)>;
     void setWriteWatch(WriteWatch watch);
     std::string lastError() const override;
+    // A copy in memory of a save that cannot be written: nothing written to it reaches the file.
+    bool readOnly() const { return mReadOnly; }
     size_t pendingCount() const { return mDirty.size(); }  // keys written or erased since the last flush
 
     std::vector<std::pair<std::string, std::string>> dump() const override;
@@ -87,12 +95,23 @@ private:
         std::string journal;       // their lines for the test journal, when one is kept
     };
 
+    // What a look at a file, reading only, found.
+    struct Look {
+        OpenFault fault = OpenFault::None;
+        bool empty = false;   // no file, or nothing in it: a fresh save begins there
+        bool marked = false;  // it carries the game's mark
+        std::string error;
+    };
+
     SqliteStore(sqlite3* db, std::string path) : mDb(db), mPath(std::move(path)) {}
-    bool prepareSchema();
+    static Look inspect(const std::string& path);
+    static std::unique_ptr<SqliteStore> create(const std::string& path, Look* look);
+    static std::unique_ptr<SqliteStore> openOurs(const std::string& path, bool marked, Look* look);
+    static std::unique_ptr<SqliteStore> copyReadOnly(const std::string& path, Look* look);
     bool prepareStatements();
     bool load();
-    bool checkPages();
     bool useWriteAheadLog();
+    bool mark();
     void writeGroups();
     static Group merged(std::deque<Group> groups);
     bool commit(const Group& group);
@@ -125,6 +144,8 @@ private:
     std::unordered_map<std::string, uint64_t, FamilyHash, std::equal_to<>> mFamilies;  // revision per family
     uint64_t mOpened = nextRevision();  // the revision of a family not written since the store opened
     OpenFault mFault = OpenFault::None;
+    bool mMarked = false;    // the file carries the mark; the writer's once open() is done
+    bool mReadOnly = false;
 
     // Shared with the writer thread, under mLock.
     mutable std::mutex mLock;
