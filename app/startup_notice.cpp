@@ -1,9 +1,11 @@
 #include "app/startup_notice.hpp"
 
+#include <algorithm>
 #include <deque>
 
 #include "engine/director.hpp"
 #include "engine/label.hpp"
+#include "engine/log.hpp"
 #include "engine/ui_layout.hpp"
 
 namespace app {
@@ -72,6 +74,9 @@ void step(float dt) {
 }  // namespace
 
 void StartupNotice::show(const std::string& text) {
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    eng::log("notice: %s", line.c_str());  // what the player read, for a report from the field
     state().waiting.push_back(text);
     auto& scheduler = eng::Director::get().scheduler();
     if (!scheduler.isScheduled(nullptr, kStepKey))

@@ -64,6 +64,23 @@ const BadSave kBadSaves[] = {
     {"DamagedIndex", [](const fs::path& p) { makeSave(p); garblePage(p, 3); }, "檔案已損壞"},
     {"NewerGame", [](const fs::path& p) { makeSave(p); sql(p, "PRAGMA user_version = 2"); }, "由較新版本的遊戲寫入"},
     {"ForeignDatabase", [](const fs::path& p) { sql(p, "CREATE TABLE notes(t); PRAGMA user_version = 1"); }, "不是本遊戲的存檔"},
+    // Other programs' databases, each one step away from a save of ours.
+    {"PhotosDatabase", [](const fs::path& p) { sql(p, "CREATE TABLE photos(id INTEGER PRIMARY KEY, path TEXT)"); },
+     "不是本遊戲的存檔"},
+    {"OtherShapeOfKv", [](const fs::path& p) { sql(p, "CREATE TABLE kv(k TEXT, v TEXT); INSERT INTO kv VALUES('a', 'b')"); },
+     "不是本遊戲的存檔"},
+    {"OurShapeAndMoreTables",
+     [](const fs::path& p) {
+         sql(p, "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value); CREATE TABLE photos(id);"
+                "PRAGMA user_version = 1");
+     },
+     "不是本遊戲的存檔"},
+    {"AnotherProgramsMark",
+     [](const fs::path& p) {
+         sql(p, "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+                "PRAGMA user_version = 1; PRAGMA application_id = 1179469136");
+     },
+     "不是本遊戲的存檔"},
     // A log beside it must not stay for the fresh save to read pages of the old one (SQLite drops
     // a log it cannot use; one it could not drop leaves with the save).
     {"NotADatabaseWithLog",
@@ -132,6 +149,57 @@ TEST_P(UnusableSave, IsMovedAsideTheNoticeSaysWhereAndAFreshSaveBegins) {
 
 INSTANTIATE_TEST_SUITE_P(Saves, UnusableSave, testing::ValuesIn(kBadSaves),
                          [](const testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
+
+// A folder, or a save, that cannot be written: nothing in it changes. A save of ours is played on
+// with the player told that progress is not kept; another program's file stays where it is.
+struct Unwritable {
+    const char* name;
+    std::function<void(const fs::path& save)> make;
+    bool lockFolder;     // else the file
+    const char* loaded;  // the name the game starts with
+    const char* told;
+};
+
+void PrintTo(const Unwritable& u, std::ostream* os) { *os << u.name; }
+
+const Unwritable kUnwritable[] = {
+    {"OurSaveInAReadOnlyFolder", makeSave, true, "ほむら", "從現在起的進度不會保存"},
+    {"OurReadOnlySave", makeSave, false, "ほむら", "從現在起的進度不會保存"},
+    {"ForeignFileInAReadOnlyFolder", [](const fs::path& p) { sql(p, "CREATE TABLE photos(id INTEGER PRIMARY KEY)"); },
+     true, "炎", "也無法移開，檔案保持原樣"},
+};
+
+class UnwritableSave : public SaveTrouble, public testing::WithParamInterface<Unwritable> {};
+
+TEST_P(UnwritableSave, IsLeftAsItWasAndTheGameSaysProgressIsNotKept) {
+    const Unwritable& row = GetParam();
+    fs::path save = mData / "save.db";
+    row.make(save);
+    std::string original = readFile(save);
+    fs::path locked = row.lockFolder ? mData : save;
+    fs::perms before = fs::status(locked).permissions();
+    fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    tmtest::GameProcess p;
+    p.obeyPermissions = true;
+    auto end = tmtest::runGame(mData,
+                               std::string("wait 1\n"
+                                           "expect-visible startup_notice\n"
+                                           "expect user_name ") + row.loaded + "\n"
+                               "set-group user_name=改名\n"
+                               "wait 1\n"
+                               "expect user_name 改名\n",
+                               p);
+    fs::permissions(locked, before);
+    ASSERT_EQ(end.status, 0) << end.output;
+    EXPECT_NE(end.output.find(row.told), std::string::npos) << end.output;
+    EXPECT_EQ(count(end.output, "save: not written"), 0u) << end.output;
+    EXPECT_TRUE(readFile(save) == original) << "the save was changed";
+    EXPECT_TRUE(broken().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, UnwritableSave, testing::ValuesIn(kUnwritable),
+                         [](const testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
 
 // A save the game cannot reach is not the save's fault: nothing is moved, the game says why and
 // plays on, unsaved.

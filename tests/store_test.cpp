@@ -294,3 +294,47 @@ TEST_F(StoreTest, OpenDoesNotMakeMissingFolders) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(fs::exists(mDir / "missing"));
 }
+
+namespace {
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+long long applicationId(const std::string& path) {
+    Connection c(path);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(c.db, "PRAGMA application_id", -1, &s, nullptr);
+    long long id = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    return id;
+}
+}  // namespace
+
+// A save as earlier versions wrote it, with no mark: it loads untouched, and its first write marks it.
+TEST_F(StoreTest, AnUnmarkedSaveOfOursLoadsAndIsMarkedByItsFirstWrite) {
+    {
+        Connection c(mPath);
+        ASSERT_TRUE(c.exec("PRAGMA journal_mode=WAL"));
+        ASSERT_TRUE(c.exec("CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+                           "INSERT INTO kv VALUES('user_name', 3, 'ほむら'), ('tutorial_end', 0, 1);"
+                           "PRAGMA user_version = 1"));
+    }
+    std::string before = bytesOf(mPath);
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->getString("user_name"), "ほむら");
+        EXPECT_TRUE(store->getBool("tutorial_end"));
+    }
+    EXPECT_TRUE(bytesOf(mPath) == before) << "opening wrote to the save";
+    EXPECT_EQ(applicationId(mPath), 0);
+
+    auto store = open();
+    ASSERT_TRUE(store);
+    store->setInt("user_icon", 2);
+    ASSERT_TRUE(store->sync());
+    EXPECT_EQ(applicationId(mPath), SqliteStore::kApplicationId);
+    EXPECT_EQ(store->getString("user_name"), "ほむら");
+    EXPECT_FALSE(store->readOnly());
+}

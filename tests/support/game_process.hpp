@@ -1,8 +1,10 @@
 // Runs the game headless as a child process on a data folder the test keeps between runs, with
-// extra environment, a limit on file sizes, or a SIGKILL after a delay.
+// extra environment, a limit on file sizes, file modes that bind it, or a SIGKILL after a delay.
 #pragma once
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@ struct GameProcess {
     rlim_t fileSizeLimit = RLIM_INFINITY;              // no file may grow past it (a full disk)
     std::vector<std::string> args = {"--story", std::string(TM_FIXTURES) + "/story/mini.plist"};
     uint32_t seed = 3;
+    bool obeyPermissions = false;  // the game may not write where the modes forbid it, even as root
 };
 
 struct GameEnd {
@@ -54,6 +57,8 @@ inline GameEnd runGame(const std::filesystem::path& dataDir, const std::string& 
         rlimit limit{p.fileSizeLimit, p.fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the game
+        if (p.obeyPermissions)  // root keeps these through exec unless they leave the bounding set
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
