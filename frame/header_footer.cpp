@@ -16,6 +16,7 @@
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
+#include "state/tmeet_lists.hpp"
 
 namespace {
 
@@ -376,6 +377,6 @@ bool Common::isMenuBadge(int follower) {
         state::get(s, k::followerFireNow(follower)))
         return false;
     // With no line yet this reads the key of line -1, which is never written.
-    int last = state::get(s, k::replyLineIndex(follower)) - 1;
+    int last = state::replyLineCount(s, follower) - 1;
     return state::getClassId(state::get(s, k::replyLine(follower, last))) == state::kClassThread;
 }

@@ -3,6 +3,7 @@
 #include "state/follower_state.hpp"
 #include "state/keys.hpp"
 #include "state/tmeet_code.hpp"
+#include "state/tmeet_lists.hpp"
 
 namespace logic {
 
@@ -23,7 +24,7 @@ bool isShownEntry(const eng::Store& store, const eng::Value& settings, const std
 // Walks down from the newest entry; true: the follower's first tmeet has dropped out of sight.
 bool firstTmeetOutOfSight(const eng::Store& store, int follower) {
     int k = 0;
-    for (int p = state::get(store, state::keys::timeLineIndex) - 1; p >= 0; --p) {
+    for (int p = state::timeLineCount(store) - 1; p >= 0; --p) {
         std::string code = state::get(store, state::keys::timeLine(p));
         int author = state::getCharaId(code);
         bool blocked = state::isBlocked(store, author);
@@ -39,7 +40,7 @@ bool firstTmeetOutOfSight(const eng::Store& store, int follower) {
 
 std::vector<int> shownTimeLine(const eng::Store& store, const eng::Value& settings) {
     std::vector<int> shown;
-    for (int p = state::get(store, state::keys::timeLineIndex) - 1; p >= 0; --p) {
+    for (int p = state::timeLineCount(store) - 1; p >= 0; --p) {
         if (int(shown.size()) >= kTimelineShown) break;
         if (isShownEntry(store, settings, state::get(store, state::keys::timeLine(p)))) shown.push_back(p);
     }

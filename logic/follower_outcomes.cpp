@@ -48,7 +48,7 @@ std::string firstLine(int follower) {
 void withdrawSpecialTmeets(eng::Store& store, int follower, const eng::Value& answer) {
     if (!answer.has("special_id")) return;
     int id = answer["special_id"].asInt(), count = answer["special_count"].asInt();
-    int entries = get(store, keys::timeLineIndex);
+    int entries = state::timeLineCount(store);
     for (int j = 0; j < count; ++j) {
         std::string wanted = state::buildTmeetNo(follower, state::kClassSpecial, id, j);
         for (int k = entries - 1; k >= 0; --k) {
@@ -189,7 +189,7 @@ void Common::retryFollower(int f) {
 // The lines taken back stay in the store past the new count until the next reply overwrites them;
 // the gauge keeps what the taken-back pick did.
 void Common::retryFollowerReply(int f) {
-    int n = get(*mStore, keys::replyLineIndex(f));
+    int n = state::replyLineCount(*mStore, f);
     std::string last = get(*mStore, keys::replyLine(f, n - 1));
     const bool answered = state::getClassId(last) != state::kClassReply;  // then the answer goes too
     const int kept = answered ? n - 2 : n - 1;

@@ -542,7 +542,7 @@ void Common::addReplyTmeet(int f) {
 // ---- counts
 
 int Common::getReplyNumber(int f) {
-    int n = get(*mStore, keys::replyLineIndex(f)), replies = 0;
+    int n = state::replyLineCount(*mStore, f), replies = 0;
     for (int i = 0; i < n; ++i)
         replies += state::getClassId(get(*mStore, keys::replyLine(f, i))) == state::kClassReply;
     return replies;

@@ -22,6 +22,7 @@
 #include "state/story_data.hpp"
 #include "state/time_line_index.hpp"
 #include "state/tmeet_code.hpp"
+#include "state/tmeet_lists.hpp"
 
 using namespace state;
 
@@ -363,7 +364,7 @@ void Common::sortHomeList() {
     int f = gm().mFollowerId;
     std::map<int, TlLayoutPtr> cells;
     int n = 0;
-    for (int j = 0, r = get(*mStore, keys::replyLineIndex(f)); j < r; ++j) {
+    for (int j = 0, r = state::replyLineCount(*mStore, f); j < r; ++j) {
         std::string code = get(*mStore, keys::replyLine(f, j));
         if (getClassId(code) != kClassReply) cells[n++] = getTimeLineCell(code);
     }

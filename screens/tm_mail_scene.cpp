@@ -19,6 +19,7 @@
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
+#include "state/tmeet_lists.hpp"
 
 using namespace state;
 
@@ -236,7 +237,7 @@ bool TmMailScene::setup() {
     createFireGauge();
     if (!get(*mStore, keys::followerProfileDialog(f))) createProfileDialog(f);
     std::string last;
-    for (int i = 0, n = get(*mStore, keys::replyLineIndex(f)); i < n; ++i) {
+    for (int i = 0, n = state::replyLineCount(*mStore, f); i < n; ++i) {
         last = get(*mStore, keys::replyLine(f, i));
         if (auto cell = getMailCell(last)) mMainList->pushBackCustomItem(cell);
     }

@@ -67,7 +67,7 @@ void showThread(Common& screen) {
     int f = GameManager::getInstance()->mFollowerId;
     if (!get(*screen.mStore, keys::followerProfileDialog(f))) screen.createProfileDialog(f);
     std::string last;
-    for (int i = 0, n = get(*screen.mStore, keys::replyLineIndex(f)); i < n; ++i) {
+    for (int i = 0, n = state::replyLineCount(*screen.mStore, f); i < n; ++i) {
         last = get(*screen.mStore, keys::replyLine(f, i));
         screen.mMainList->pushBackCustomItem(screen.getTimeLineCell(last));
     }

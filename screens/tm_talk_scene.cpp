@@ -4,6 +4,7 @@
 #include "frame/tl_layout.hpp"
 #include "state/keys.hpp"
 #include "state/tmeet_code.hpp"
+#include "state/tmeet_lists.hpp"
 
 using namespace state;
 
@@ -37,7 +38,7 @@ void Common::reloadTalkList() {
     std::vector<TlLayoutPtr> rows;
     for (int f = 1; f <= kFollowers; ++f) {
         if (!get(*mStore, keys::followerRelease(f)) || !get(*mStore, keys::followerAddTalklist(f))) continue;
-        for (int i = get(*mStore, keys::replyLineIndex(f)) - 1; i >= 0; --i) {
+        for (int i = state::replyLineCount(*mStore, f) - 1; i >= 0; --i) {
             std::string line = get(*mStore, keys::replyLine(f, i));
             if (getClassId(line) != kClassThread) continue;
             rows.push_back(getTimeLineCell(line));

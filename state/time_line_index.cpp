@@ -4,6 +4,7 @@
 
 #include "state/keys.hpp"
 #include "state/tmeet_code.hpp"
+#include "state/tmeet_lists.hpp"
 
 namespace state {
 
@@ -47,14 +48,14 @@ void TimeLineIndex::appended(const eng::Store& store, int position, const std::s
 
 // Up to date: no entry written behind its back, and the count is the one it has read to.
 bool TimeLineIndex::current(const eng::Store& store) const {
-    return mRevision == store.familyRevision(kFamily) && size() == get(store, keys::timeLineIndex);
+    return mRevision == store.familyRevision(kFamily) && size() == timeLineCount(store);
 }
 
 void TimeLineIndex::rebuild(const eng::Store& store) {
     mPostSec.clear();
     mLows.clear();
     mByChara.clear();
-    for (int p = 0, n = get(store, keys::timeLineIndex); p < n; ++p) add(p, get(store, keys::timeLine(p)));
+    for (int p = 0, n = timeLineCount(store); p < n; ++p) add(p, get(store, keys::timeLine(p)));
     mRevision = store.familyRevision(kFamily);
 }
 

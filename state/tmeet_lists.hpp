@@ -8,6 +8,13 @@
 
 namespace state {
 
+// How many entries a list holds: its stored count, unless no entry stands where the last should.
+// That count is damage (a save edited by hand, a bad disk): it is logged, once, and the list is
+// taken to hold the entries stored one after another from position 0. Every walk over a list and
+// every append goes by these, so a damaged count costs no more than the entries really there.
+int timeLineCount(const eng::Store& store);
+int replyLineCount(const eng::Store& store, int follower);
+
 int appendTimeLine(eng::Store& store, const std::string& code);  // the position written
 int appendReplyLine(eng::Store& store, int follower, const std::string& code);  // the position written
 

@@ -6,6 +6,7 @@
 #include "engine/clock.hpp"
 #include "state/follower_state.hpp"
 #include "state/keys.hpp"
+#include "state/time_line_index.hpp"
 #include "state/tmeet_lists.hpp"
 #include "temp_store.hpp"
 
@@ -126,5 +127,46 @@ TEST(TmeetLists, AppendsAtTheStoredCount) {
     EXPECT_EQ(appendTimeLine(*store, "t"), 0);
     EXPECT_EQ(get(*store, keys::timeLineIndex), 1);
 }
+
+// A count is only as good as the entries behind it: one past the last stored entry is damage, and
+// the list is what is stored from position 0 on; entries past a sound count (a reply taken back)
+// stay out of it. Appends go at the real end and mend the count.
+struct StoredList {
+    const char* name;
+    int count;    // as stored
+    int entries;  // stored at positions 0 on
+    int walked;   // what the game goes by
+};
+
+void PrintTo(const StoredList& r, std::ostream* os) { *os << r.name; }
+
+class DamagedCount : public testing::TestWithParam<StoredList> {};
+
+TEST_P(DamagedCount, ListsGoByTheEntriesStored) {
+    const StoredList& row = GetParam();
+    TempStore store;
+    for (int p = 0; p < row.entries; ++p) {
+        set(*store, keys::timeLine(p), "01/0101000000011767225" + std::to_string(100 + p));
+        set(*store, keys::replyLine(4, p), "01/0104020000011767225" + std::to_string(100 + p));
+    }
+    set(*store, keys::timeLineIndex, row.count);
+    set(*store, keys::replyLineIndex(4), row.count);
+    EXPECT_EQ(timeLineCount(*store), row.walked);
+    EXPECT_EQ(replyLineCount(*store, 4), row.walked);
+    EXPECT_EQ(TimeLineIndex::of(*store).size(), row.walked);
+    EXPECT_EQ(appendTimeLine(*store, "t"), row.walked);
+    EXPECT_EQ(appendReplyLine(*store, 4, "r"), row.walked);
+    EXPECT_EQ(get(*store, keys::timeLineIndex), row.walked + 1);
+    EXPECT_EQ(get(*store, keys::replyLineIndex(4)), row.walked + 1);
+    EXPECT_EQ(lastReplyLine(*store, 4), "r");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TmeetLists, DamagedCount,
+    testing::Values(StoredList{"Sound", 3, 3, 3}, StoredList{"Empty", 0, 0, 0},
+                    StoredList{"EntriesPastTheCount", 2, 5, 2}, StoredList{"TwoBillion", 2000000000, 3, 3},
+                    StoredList{"LargestInt", 2147483647, 3, 3}, StoredList{"PastEveryEntry", 5, 3, 3},
+                    StoredList{"NoEntries", 4, 0, 0}, StoredList{"Negative", -3, 2, 0}),
+    [](const testing::TestParamInfo<StoredList>& info) { return std::string(info.param.name); });
 
 }  // namespace
