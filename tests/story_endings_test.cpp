@@ -80,6 +80,8 @@ TEST_F(Endings, TheFlamingEndingReturnsWhereItStartedWhenItsAnimationEnds) {
 // ---------------------------------------------------------------- end roll
 
 TEST_F(Endings, TheFirstEndRollBringsFollowerSevenAndSaysSo) {
+    set(keys::timeLine(0), std::string("01/0101000000011767225100"));
+    set(keys::timeLine(1), std::string("01/0101000000111767225200"));
     set(keys::timeLineIndex, 2);
     start<EndRollScene>(kScreenEndRoll, kScreenMail, 6);
     EXPECT_FALSE(screen->mTouchListener);  // the roll takes no taps
