@@ -98,7 +98,7 @@ struct DbCloser {
 };
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 
-bool fileExists(const std::string& path) {
+bool holdsBytes(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
@@ -136,13 +136,14 @@ std::optional<long long> askNumber(sqlite3* db, const char* sql) {
 
 // A connection that can only read. In a folder that cannot be written, a save in the log's mode
 // cannot be read the usual way (its shared index cannot be made); with no log beside it, it can be
-// read as a file that does not change. Null with *why set when it cannot be read at all.
+// read as a file that does not change. When it cannot be read at all, *why says why and the
+// connection, if one could be made, holds the error.
 Db openReadOnly(const std::string& path, std::string* why) {
     Db db = openUri(fileUri(path, "mode=ro"));
     if (db && askNumber(db.get(), "PRAGMA schema_version")) return db;
     int code = db ? sqlite3_extended_errcode(db.get()) & 0xff : SQLITE_CANTOPEN;
     *why = db ? sqlite3_errmsg(db.get()) : "out of memory";
-    bool logBeside = fileExists(path + "-wal") || fileExists(path + "-journal");
+    bool logBeside = holdsBytes(path + "-wal") || holdsBytes(path + "-journal");
     if ((code != SQLITE_READONLY && code != SQLITE_CANTOPEN) || logBeside) return db;  // its fault is telling
     Db still = openUri(fileUri(path, "mode=ro&immutable=1"));
     if (still && askNumber(still.get(), "PRAGMA schema_version")) return still;
@@ -166,7 +167,7 @@ bool kvShaped(sqlite3* db) {
 // can be left byte for byte as it was.
 SqliteStore::Look SqliteStore::inspect(const std::string& path) {
     Look look;
-    if (path == ":memory:" || !fileExists(path)) {
+    if (path == ":memory:" || !holdsBytes(path)) {
         look.empty = true;
         return look;
     }
@@ -294,7 +295,7 @@ std::unique_ptr<SqliteStore> SqliteStore::copyReadOnly(const std::string& path, 
     sqlite3* db = nullptr;
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
-    if (!file) {
+    if (!file || !askNumber(file.get(), "PRAGMA schema_version")) {
         look->error += "; cannot read it either: " + why;
         return nullptr;
     }
