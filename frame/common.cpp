@@ -19,10 +19,10 @@ Common::Common() {
 
 // The steps of building a screen that need it to be held by a shared pointer.
 void Common::initFrame() {
+    mOwnScreenType = GameManager::getInstance()->mScreenType;
     preloadSpriteCache();
     registerForVideo();  // "movie_show", and the video kit's delegate when the kit serves
-    bool dark = GameManager::getInstance()->mScreenType == kScreenLoading ||
-                GameManager::getInstance()->mScreenType == kScreenOpening;
+    bool dark = mOwnScreenType == kScreenLoading || mOwnScreenType == kScreenOpening;
     eng::Color4B colour = dark ? eng::Color4B{0, 0, 0, 255} : eng::Color4B{255, 255, 255, 255};
     addChild(eng::LayerColor::create(colour, getContentSize()), 0, "background");
     Common* self = this;
@@ -42,7 +42,8 @@ void Common::onEnterTransitionDidFinish() {
 void Common::onExit() {
     eng::log("callback cancel");
     eng::log("request NULL");
-    eng::log("screen %d leaves the stage", GameManager::getInstance()->mScreenType);
+    // By the time the old screen leaves, the navigation state already names the new one.
+    eng::log("screen %d leaves the stage", mOwnScreenType);
     eng::Node::onExit();
 }
 

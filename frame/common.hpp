@@ -278,6 +278,7 @@ public:
     std::string mUserId = "homu_homu";
     int mUserIcon = 1;
     eng::TouchListenerPtr mTouchListener;
+    int mOwnScreenType = 0;  // the screen type this screen was built as; the navigation state moves on
     // ---- members added by the subsystems (each in its own block)
     // reply engine
     bool mVideoAfterBlock = false;  // the last resend offer followed a block

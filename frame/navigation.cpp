@@ -5,8 +5,9 @@
 // factory and replace the running one. The old screen is destroyed once the transition is over.
 void Common::changeScreen(int type, eng::Transition transition, bool keepPrevious) {
     auto* gm = GameManager::getInstance();
+    int from = gm->mScreenType;
     if (!keepPrevious) gm->mPrevScreenType = gm->mScreenType;
     gm->mScreenType = type;
-    eng::log("screen %d -> %d", gm->mPrevScreenType, type);
+    eng::log("screen %d -> %d", from, type);
     eng::Director::get().replaceScene(createScreenScene(type), transition);
 }

@@ -155,10 +155,14 @@ TEST_F(Frame, BackgroundFollowsTheScreenBeingBuiltAndLeavingIsLogged) {
     }
     std::vector<std::string> lines;
     eng::setLogSink([&](const std::string& l) { lines.push_back(l); });
+    GameManager::getInstance()->mScreenType = kScreenTimeline;
     eng::Director::get().runWithScene(Common::createScene<Common>());
+    GameManager::getInstance()->mScreenType = kScreenMyPage;  // as navigation sets it before building
     eng::Director::get().replaceScene(Common::createScene<Common>());
     eng::Director::get().step(1 / 60.f);
     auto at = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) - lines.begin(); };
     ASSERT_LT(at("request NULL"), long(lines.size()));
     EXPECT_EQ(at("callback cancel") + 1, at("request NULL"));
+    EXPECT_LT(at("request NULL"), at("screen 6 leaves the stage")) << "the screen that leaves is named";
+    EXPECT_EQ(at("screen 13 leaves the stage"), long(lines.size()));
 }
