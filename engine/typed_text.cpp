@@ -15,7 +15,24 @@ bool isDropped(char32_t c) {
     bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
     bool separator = c == 0x2028 || c == 0x2029;
     bool bidiControl = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-    return control || separator || bidiControl;
+    bool bidiMark = c == 0x200E || c == 0x200F || c == 0x061C;
+    // Zero-width spaces, word joiners, invisible operators, the byte order mark, soft hyphens and
+    // the other format characters that only steer layout. The joiners (U+200C, U+200D) stay:
+    // emoji sequences and some scripts need them.
+    bool zeroWidth = c == 0x00AD || c == 0x180E || c == 0x200B || (c >= 0x2060 && c <= 0x2065) ||
+                     (c >= 0x206A && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+    return control || separator || bidiControl || bidiMark || zeroWidth;
+}
+
+// Takes room or none but shows nothing: spaces, fillers, blank patterns and the marks that only
+// join or vary their neighbours.
+bool isBlank(char32_t c) {
+    bool space = c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+                 c == 0x205F || c == 0x3000;
+    bool filler = c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x2800 || c == 0x034F ||
+                  c == 0x17B4 || c == 0x17B5;
+    bool modifier = c == 0x200C || c == kJoiner || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE0FFF);
+    return space || filler || modifier;
 }
 
 // Joins the character before it.
@@ -52,6 +69,12 @@ std::string cleanTypedLine(std::string_view utf8) {
         kept.push_back(c);
     }
     return encodeUtf8(kept);
+}
+
+bool hasVisibleCharacter(std::string_view utf8) {
+    for (char32_t c : decodeUtf8(utf8))
+        if (!isBlank(c) && !isDropped(c)) return true;
+    return false;
 }
 
 size_t countCharacters(std::string_view utf8) { return characterStarts(decodeUtf8(utf8)).size(); }

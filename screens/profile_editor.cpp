@@ -14,6 +14,7 @@
 #include "engine/node_path.hpp"
 #include "engine/notification_center.hpp"
 #include "engine/sprite.hpp"
+#include "engine/typed_text.hpp"
 #include "engine/ui_button.hpp"
 #include "frame/common.hpp"
 #include "services/google_analytics.hpp"
@@ -147,13 +148,15 @@ void Common::textChanged(eng::TextField* field, const std::string&) {
     eng::log("text changed: %s", field->getText().c_str());
 }
 
-// Any name is taken; an id only by the rule, else the box shows the default again and the id
+// Any name is taken (one of blanks only as the empty name); an id only by the rule, else the box shows the default again and the id
 // accepted last stays what OK stores.
 void Common::editingReturn(eng::TextField* field) {
     const std::string& text = field->getText();
     eng::log("return: tag %d, %s", field->getTag(), text.c_str());
     if (field->getTag() == kNameTag) {
-        mUserName = text;
+        // A name that shows nothing is an empty name, not a hidden one.
+        if (!eng::hasVisibleCharacter(text)) field->setText("");
+        mUserName = field->getText();
     } else if (field->getTag() == kIdTag) {
         if (checkTextValidate(text)) {
             mUserId = text;

@@ -1,5 +1,5 @@
 // The profile editor played headless, the name and id typed with what an input method or a paste
-// can bring: the save gets clean text, cut to the limits in characters as the player sees them,
+// can bring: the save gets clean text (a name that shows nothing is saved as the empty name), cut to the limits in characters as the player sees them,
 // and the log never carries a control character or a bidi control.
 #include <gtest/gtest.h>
 
@@ -50,6 +50,9 @@ TEST(TypedProfile, TheSaveKeepsCleanTextCutToTheLimitsInCharacters) {
         {"bidi controls, controls and stray bytes", "\u202E炎\t上\x1b[0m\xff\u2066ほむ\u2069", "homu\x01_\u202Eok",
          "炎上[0m\uFFFDほ", "homu_ok"},
         {"emoji count one each", "👨‍👩‍👧🇯🇵👍🏽か\u3099炎上!!", "emoji_ok", "👨‍👩‍👧🇯🇵👍🏽か\u3099炎上!", "emoji_ok"},
+        {"bidi marks and zero-width characters", "\u200F炎\u200B上\u2060\u200E", "\u200Bhomu\uFEFF", "炎上", "homu"},
+        {"seven zero-width spaces are no name", "\u200B\u200B\u200B\u200B\u200B\u200B\u200B", "ok", "", "ok"},
+        {"blanks and joiners are no name", "\u3000\u3164\u200D\uFE0F\u3000", "ok", "", "ok"},
         {"a very long paste", std::string(30000, 'x'), std::string(30000, 'y'), "xxxxxxx", "yyyyyyyyyy"},
     };
     for (const auto& row : rows) {

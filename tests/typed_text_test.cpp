@@ -1,5 +1,5 @@
 // What a player, an input method or a paste can put into a one-line box: bytes that are not
-// UTF-8, control characters, line breaks, bidi controls, emoji of several code points, very long
+// UTF-8, control characters, line breaks, bidi controls and marks, zero-width characters, emoji of several code points, very long
 // text. Whichever way it comes in, the box keeps only what is safe to store and show, and its
 // limit counts the characters the player sees.
 #include <gtest/gtest.h>
@@ -39,7 +39,10 @@ const std::vector<Case>& cases() {
         {"line and paragraph separators", 0, {"x\u2028y\u2029"}, "xy"},
         {"bidi overrides, embeddings, isolates", 0, {"\u202Eevil\u202C \u2067\u2066iso\u2069 \u202A\u202B\u202Dz"},
          "evil iso z"},
-        {"bidi marks stay", 0, {"\u200F\u05E9\u05DC\u05D5\u05DD\u200E"}, "\u200F\u05E9\u05DC\u05D5\u05DD\u200E"},
+        {"bidi marks go", 0, {"\u200F\u05E9\u05DC\u05D5\u05DD\u200E\u061C"}, "\u05E9\u05DC\u05D5\u05DD"},
+        {"zero-width characters go, joiners stay", 0,
+         {"\u200B炎\u2060\uFEFF上\u00AD\u180E\u2064", "\u200C\u200D"}, "炎上\u200C\u200D"},
+        {"seven zero-width spaces leave nothing", 7, {"\u200B\u200B\u200B\u200B\u200B\u200B\u200B"}, ""},
         {"a family emoji is one", 2, {"👨‍👩‍👧‍👦x", "y"}, "👨‍👩‍👧‍👦x"},
         {"a flag is one, even typed in halves", 1, {"\U0001F1EF", "\U0001F1F5", "\U0001F1F9\U0001F1FC"}, "🇯🇵"},
         {"skin tone, combining accent, voicing mark", 3, {"👍🏽e\u0301か\u3099x"}, "👍🏽e\u0301か\u3099"},
@@ -95,6 +98,21 @@ TEST_F(TypedText, EveryWayInKeepsOnlyWhatIsSafeAndCountsCharactersAsSeen) {
         field->setText(all);
         EXPECT_EQ(field->getText(), c.kept) << "set";
     }
+}
+
+TEST(TypedTextShown, ATextOfBlanksAndJoiningMarksShowsNothing) {
+    const std::pair<const char*, bool> rows[] = {
+        {"", false},
+        {"   \u3000\u00A0\u2003", false},
+        {"\u3164\u115F\u2800\uFFA0", false},            // Hangul fillers and the blank braille pattern
+        {"\u200D\u200C\uFE0F\U000E0067\u034F", false},  // joiners, a variation selector, a tag
+        {"\u200B\u200E", false},                          // what cleaning drops shows nothing either
+        {" . ", true},
+        {"\u3000炎", true},
+        {"\u200D👍", true},
+        {"e\u0301", true},
+    };
+    for (const auto& [text, visible] : rows) EXPECT_EQ(hasVisibleCharacter(text), visible) << text;
 }
 
 TEST_F(TypedText, ANulByteAndACompositionAreCleanedToo) {
