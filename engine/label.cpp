@@ -2,6 +2,7 @@
 #include "engine/label.hpp"
 
 #include <linebreak.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -58,6 +59,36 @@ std::vector<char> breakOpportunities(const std::u32string& text) {
     return brks;
 }
 
+bool isTagSign(char32_t c) { return c == U'#' || c == U'@' || c == U'＃' || c == U'＠'; }
+
+// A letter that continues a hashtag or a mention (an id may hold a hyphen).
+bool continuesTag(char32_t sign, char32_t c) {
+    bool mention = sign == U'@' || sign == U'＠';
+    return u_isalnum(UChar32(c)) || (U_GET_GC_MASK(UChar32(c)) & (U_GC_M_MASK | U_GC_PC_MASK)) ||
+           (mention && c == U'-');
+}
+
+// A star, a note, an arrow: it belongs to the word it follows. Emoji shown as pictures stand
+// alone, like ideographs.
+bool clingsToWordBefore(char32_t c) {
+    auto s = UChar32(c);
+    return (U_GET_GC_MASK(s) & U_GC_S_MASK) && !u_hasBinaryProperty(s, UCHAR_EMOJI_PRESENTATION) &&
+           !u_hasBinaryProperty(s, UCHAR_REGIONAL_INDICATOR);
+}
+
+// A hashtag or a mention is never split, and a symbol never starts a line away from the word it
+// ends. brks[i] is the opportunity after codes[i].
+void keepWordsWhole(const std::u32string& codes, std::vector<char>& brks) {
+    for (size_t i = 0; i + 1 < codes.size(); ++i) {
+        if (isTagSign(codes[i]))
+            for (size_t j = i; j + 1 < codes.size() && continuesTag(codes[i], codes[j + 1]); ++j)
+                brks[j] = LINEBREAK_NOBREAK;
+        bool afterWord = !isSpace(codes[i]) && !isLineEnd(codes[i]);
+        if (afterWord && clingsToWordBefore(codes[i + 1]) && brks[i] == LINEBREAK_ALLOWBREAK)
+            brks[i] = LINEBREAK_NOBREAK;
+    }
+}
+
 class LineBreaker {
 public:
     LineBreaker(const std::u32string& codes, Font& font, float wrapWidth)
@@ -66,6 +97,7 @@ public:
     std::vector<LineRange> run() {
         if (mCodes.empty()) return {};
         mBreaks = breakOpportunities(mCodes);
+        keepWordsWhole(mCodes, mBreaks);
         size_t start = 0;
         for (size_t i = 0; i < mCodes.size(); ++i) {
             if (mBreaks[i] != LINEBREAK_MUSTBREAK) continue;  // always set on the last letter

@@ -1,7 +1,8 @@
 // Text on screen. A bitmap-font label is laid out at the font's authored size (50) and drawn
 // scaled by size / 50; its content size is the unscaled size of the text. Any character the
 // player can type is shown (the glyphs come from a CJK system font found through fontconfig).
-// Lines break where Unicode allows (between Chinese characters, not inside a Latin word).
+// Lines break where Unicode allows (between Chinese characters, not inside a Latin word), except
+// inside a hashtag or a mention and before a symbol that ends a word ("開心☆").
 // The text stands in the box it was laid out in, from the top of that box down; a content size
 // set afterwards (setLabelHeight) changes the box the layout code sees, not where the letters are.
 #pragma once

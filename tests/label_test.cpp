@@ -69,6 +69,13 @@ TEST_F(LabelTest, LinesBreakWhereUnicodeAllows) {
         {"hello world", "hello world", {"hello world"}},
         {"mmmmmmmmmm", "mmmm", {"mmmm", "mmmm", "mm"}},  // longer than a line: cut where it overflows
         {"@homu_homu 你好", "@homu_homu 你", {"@homu_homu 你", "好"}},
+        {"謝謝大家 #感恩", "謝謝大家 #", {"謝謝大家", "#感恩"}},  // a hashtag stays whole
+        {"謝謝大家＃感恩", "謝謝大家＃感", {"謝謝大家", "＃感恩"}},
+        {"好 @homu-homu", "@homu-homu", {"好", "@homu-homu"}},  // so does a mention
+        {"#感恩感 好", "#感", {"#感", "恩", "感", "好"}},  // longer than a line: cut where it overflows
+        {"今天好開心☆", "今天好開心", {"今天好開", "心☆"}},  // a star stays with the word it ends
+        {"好 ♪ 好", "好 ♪", {"好 ♪", "好"}},
+        {"你好😀", "你好", {"你好", "😀"}},  // an emoji stands alone, like an ideograph
         {"a\nb", "", {"a", "b"}},
         {"a\r\nb", "", {"a", "b"}},
         {"a\n", "", {"a", ""}},
