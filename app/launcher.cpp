@@ -143,6 +143,7 @@ int launch(const Options& options) {
     std::string error;
     eng::AppConfig config;
     config.headless = options.headless;
+    config.placeFile = dataDir + "/window.txt";
     if (!application.init(config, &error)) {
         std::fprintf(stderr, "tmitter: %s\n", error.c_str());
         return 1;

@@ -7,9 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "engine/director.hpp"
+#include "engine/file_utils.hpp"
 #include "engine/font.hpp"
+#include "engine/log.hpp"
 
 namespace eng {
 
@@ -41,6 +47,7 @@ bool Application::init(const AppConfig& config, std::string* error) {
         if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
+    if (!config.headless) placeWindow();
     Uint32 rflags = config.headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
     mSdlRenderer = SDL_CreateRenderer(mWindow, -1, rflags);
     if (!mSdlRenderer) mSdlRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -62,6 +69,7 @@ void Application::shutdown() {
     Font::shutdown();  // glyph pictures go before their renderer, font faces before the font library
     mRenderer.reset();
     mAudio.reset();  // the mixer closes before SDL does
+    keepPlace();
     if (mSdlRenderer) SDL_DestroyRenderer(mSdlRenderer);
     if (mWindow) SDL_DestroyWindow(mWindow);
     mSdlRenderer = nullptr;
@@ -69,6 +77,80 @@ void Application::shutdown() {
     TTF_Quit();
     IMG_Quit();
     SDL_Quit();
+}
+
+// ---- the window's place
+
+namespace {
+
+struct Place {
+    int x, y, w, h;
+};
+
+std::optional<Place> readPlace(const std::string& file) {
+    auto text = file.empty() ? std::nullopt : FileUtils::readFile(file);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
+    Place p{};
+    std::string more;
+    if (!(in >> p.x >> p.y >> p.w >> p.h) || (in >> more) || p.w <= 0 || p.h <= 0) return std::nullopt;
+    return p;
+}
+
+// The display the window's top middle lies on, where the player would grab it.
+std::optional<SDL_Rect> displayHolding(const Place& p) {
+    SDL_Point grip{p.x + p.w / 2, p.y};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && SDL_PointInRect(&grip, &r)) return r;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The size and place of the last run, fitted to the displays there are now; else the default size
+// in the middle.
+void Application::placeWindow() {
+    Size d = Director::kDesignSize;
+    int minW = int(std::lround(d.width * kSmallestWindowScale)), minH = int(std::lround(d.height * kSmallestWindowScale));
+    SDL_SetWindowMinimumSize(mWindow, minW, minH);
+    auto place = readPlace(mConfig.placeFile);
+    if (!place) return;
+    auto display = displayHolding(*place);
+    SDL_Rect room{0, 0, place->w, place->h};
+    if (display) room = *display;
+    else SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(mWindow)), &room);
+    int w = std::max(minW, std::min(place->w, room.w)), h = std::max(minH, std::min(place->h, room.h));
+    SDL_SetWindowSize(mWindow, w, h);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (display) {  // wholly on that display, where it fits
+        x = std::clamp(place->x, room.x, std::max(room.x, room.x + room.w - w));
+        y = std::clamp(place->y, room.y, std::max(room.y, room.y + room.h - h));
+    }
+    SDL_SetWindowPosition(mWindow, x, y);
+}
+
+// A maximised, minimised or full-screen window keeps the place it had before.
+void Application::keepPlace() const {
+    if (!mWindow || mConfig.headless || mConfig.placeFile.empty()) return;
+    if (SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+    Place p{};
+    SDL_GetWindowPosition(mWindow, &p.x, &p.y);
+    SDL_GetWindowSize(mWindow, &p.w, &p.h);
+    std::string temp = mConfig.placeFile + ".new";
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(mConfig.placeFile).parent_path(), ec);
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << p.x << ' ' << p.y << ' ' << p.w << ' ' << p.h << '\n';
+        if (!out.flush()) {
+            log("the window's place cannot be kept in %s", temp.c_str());
+            return;
+        }
+    }
+    std::filesystem::rename(temp, mConfig.placeFile, ec);
+    if (ec) log("the window's place cannot be kept in %s", mConfig.placeFile.c_str());
 }
 
 void Application::step(float dt) { Director::get().step(dt); }

@@ -18,7 +18,14 @@ struct AppConfig {
     bool headless = false;
     std::string title = "Tmitter";
     float windowScale = 0.6f;  // of the 640 x 1136 design size
+    // Where the window's place and size are kept from one run to the next ("x y width height");
+    // empty: always the default. A file that does not read so is ignored.
+    std::string placeFile;
 };
+
+// The window is never smaller than this share of the design size: the smallest text (18) stays 9
+// pixels high.
+constexpr float kSmallestWindowScale = 0.5f;
 
 class Application {
 public:
@@ -44,6 +51,7 @@ public:
     bool screenshot(const std::string& path);
 
     AudioEngine& audio() { return *mAudio; }
+    SDL_Window* window() { return mWindow; }
     Renderer* renderer() { return mRenderer.get(); }
 
     // The platform's events, set by the game.
@@ -58,6 +66,8 @@ private:
     void waitForEvents(double seconds);
     double sleepAfterFrame(const std::function<bool()>& wantsFrames, double spent) const;
     void setBackground(bool bg);
+    void placeWindow();
+    void keepPlace() const;
     Vec2 toDesign(float x, float y) const;
 
     AppConfig mConfig;
