@@ -4,11 +4,13 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/director.hpp"
@@ -182,6 +184,66 @@ std::optional<FaceFile> findFamily(const std::string& family, bool bold) {
     return bestFace(p, &family);
 }
 
+namespace {
+
+bool isEmoji(char32_t c) {
+    auto u = UChar32(c);
+    return u_hasBinaryProperty(u, UCHAR_EMOJI_PRESENTATION) || u_hasBinaryProperty(u, UCHAR_EMOJI_MODIFIER) ||
+           u_hasBinaryProperty(u, UCHAR_REGIONAL_INDICATOR);
+}
+
+bool hasLetter(FcPattern* font, char32_t c) {
+    FcCharSet* letters = nullptr;
+    return FcPatternGetCharSet(font, FC_CHARSET, 0, &letters) == FcResultMatch && FcCharSetHasChar(letters, c);
+}
+
+FaceFile faceFileOf(FcPattern* font) {
+    FaceFile out;
+    FcChar8* file = nullptr;
+    FcPatternGetString(font, FC_FILE, 0, &file);
+    out.path = file ? (const char*)file : "";
+    FcPatternGetInteger(font, FC_INDEX, 0, &out.index);
+    // Colour emoji faces count as scalable to fontconfig but hold pictures at one size only.
+    FcBool outline = FcTrue;
+    if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline)
+        FcPatternGetDouble(font, FC_PIXEL_SIZE, 0, &out.pixelSize);
+    return out;
+}
+
+// The faces in fontconfig's order of preference for the letter, the first that has it.
+std::optional<FaceFile> searchFaceWith(char32_t c) {
+    static bool ready = FcInit();
+    if (!ready) return std::nullopt;
+    FcPattern* p = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, c);
+    FcPatternAddCharSet(p, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcPatternAddString(p, FC_FAMILY, (const FcChar8*)(isEmoji(c) ? "emoji" : "sans-serif"));
+    if (isEmoji(c)) FcPatternAddBool(p, FC_COLOR, FcTrue);
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result;
+    FcFontSet* fonts = FcFontSort(nullptr, p, FcFalse, nullptr, &result);
+    int found = -1;
+    for (int i = 0; fonts && i < fonts->nfont && found < 0; ++i)
+        if (hasLetter(fonts->fonts[i], c)) found = i;
+    FaceFile face = found >= 0 ? faceFileOf(fonts->fonts[found]) : FaceFile{};
+    if (fonts) FcFontSetDestroy(fonts);
+    FcPatternDestroy(p);
+    if (face.path.empty()) return std::nullopt;
+    return face;
+}
+
+}  // namespace
+
+std::optional<FaceFile> findFaceWith(char32_t c) {
+    static auto* found = new std::unordered_map<char32_t, std::optional<FaceFile>>;  // lives to the end
+    auto it = found->find(c);
+    if (it == found->end()) it = found->emplace(c, searchFaceWith(c)).first;
+    return it->second;
+}
+
 // ---- the font cache
 
 namespace {
@@ -246,7 +308,7 @@ Font::~Font() { close(); }
 bool Font::isOpen() { return open(); }
 
 bool Font::open() {
-    if (mFace) return true;
+    if (!mFaces.empty()) return true;
     if (mOpenTried) return false;
     mOpenTried = true;
     if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -258,23 +320,42 @@ bool Font::open() {
         face = findForLanguage("zh-tw", mDesc.bold);
         log("font family %s not found; using %s", mDesc.family.c_str(), face ? face->path.c_str() : "none");
     }
-    if (!face) return false;
-    mFace = TTF_OpenFontIndex(face->path.c_str(), int(std::lround(mDesc.size)), face->index);
-    if (!mFace) {
-        log("font %s unreadable: %s", face->path.c_str(), TTF_GetError());
-        return false;
-    }
+    if (!face || !openFace(*face)) return false;
     mPath = face->path;
-    mAscent = TTF_FontAscent(mFace);
-    mHeight = TTF_FontHeight(mFace);
     return true;
+}
+
+// The face at the font's size (a face of pictures at its one size), added to mFaces.
+std::optional<size_t> Font::openFace(const FaceFile& file) {
+    bool pictures = file.pixelSize > 0;
+    // SDL_ttf takes the number of the picture size for a face that has no other.
+    int size = pictures ? 0 : int(std::lround(mDesc.size));
+    TTF_Font* ttf = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
+    if (!ttf) {
+        log("font %s unreadable: %s", file.path.c_str(), TTF_GetError());
+        return std::nullopt;
+    }
+    float scale = pictures ? mDesc.size / float(file.pixelSize) : 1.f;
+    mFaces.push_back({file, ttf, scale, TTF_FontAscent(ttf), TTF_FontHeight(ttf)});
+    return mFaces.size() - 1;
+}
+
+// The font's own face when it has the letter, else another installed face that has it.
+std::optional<size_t> Font::faceFor(char32_t c) {
+    if (TTF_GlyphIsProvided32(mFaces[0].ttf, c)) return 0;
+    auto file = findFaceWith(c);
+    if (!file) return std::nullopt;
+    for (size_t i = 1; i < mFaces.size(); ++i)
+        if (mFaces[i].file.path == file->path && mFaces[i].file.index == file->index) return i;
+    return openFace(*file);
 }
 
 void Font::close() {
     dropTextures();
     mGlyphs.clear();
-    if (mFace && TTF_WasInit()) TTF_CloseFont(mFace);
-    mFace = nullptr;
+    for (Face& f : mFaces)
+        if (TTF_WasInit()) TTF_CloseFont(f.ttf);
+    mFaces.clear();
     mOpenTried = false;
     mPath.clear();
 }
@@ -321,9 +402,14 @@ Font::Glyph& Font::metrics(char32_t c) {
     if (auto it = mGlyphs.find(c); it != mGlyphs.end()) return it->second;
     Glyph g;
     bool silent = isLineBreak(c) || (isControl(c) && c != 0x09);
-    if (open() && !silent && !(isInvisibleMark(c) && !TTF_GlyphIsProvided32(mFace, c))) {
-        // Letters the face lacks show its empty box, so a missing letter is seen, not lost.
-        g.advance = advanceOf(mFace, c == 0x09 ? U' ' : c);
+    bool unseen = isInvisibleMark(c) && open() && !TTF_GlyphIsProvided32(mFaces[0].ttf, c);
+    if (open() && !silent && !unseen) {
+        char32_t shown = c == 0x09 ? U' ' : c;
+        auto face = faceFor(shown);
+        // A letter no face has shows the font's empty box, so a missing letter is seen, not lost.
+        g.boxed = !face;
+        g.face = face.value_or(0);
+        g.advance = advanceOf(mFaces[g.face].ttf, shown) * mFaces[g.face].scale;
         g.drawable = !isBlank(c);
     }
     return mGlyphs.emplace(c, g).first->second;
@@ -346,16 +432,53 @@ const Font::Glyph& Font::glyph(char32_t c) {
     return g;
 }
 
+namespace {
+
+// A picture of colours (an emoji) rather than white letters to be tinted.
+bool hasColours(SDL_Surface* s) {
+    if (SDL_LockSurface(s) != 0) return false;
+    bool coloured = false;
+    for (int y = 0; y < s->h && !coloured; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w && !coloured; ++x) {
+            Uint8 r, gr, b, a;
+            SDL_GetRGBA(row[x], s->format, &r, &gr, &b, &a);
+            coloured = a > 0 && (r != gr || gr != b);
+        }
+    }
+    SDL_UnlockSurface(s);
+    return coloured;
+}
+
+// The picture of a face at another size, brought to the font's.
+SDL_Surface* scaled(SDL_Surface* s, float scale) {
+    if (scale == 1.f) return s;
+    int w = std::max(1, int(std::lround(float(s->w) * scale))), h = std::max(1, int(std::lround(float(s->h) * scale)));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format);
+    if (out && SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+}  // namespace
+
 void Font::render(char32_t c, Glyph& g) {
     g.rendered = true;
-    SDL_Surface* s = TTF_RenderGlyph32_Blended(mFace, c, SDL_Color{255, 255, 255, 255});
+    const Face& face = mFaces[g.face];
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(face.ttf, c, SDL_Color{255, 255, 255, 255});
     if (!s) return;  // SDL_ttf refuses some empty glyphs; they have nothing to show anyway
     int minx = 0, maxx, miny, maxy = 0, advance;
-    TTF_GlyphMetrics32(mFace, c, &minx, &maxx, &miny, &maxy, &advance);
+    TTF_GlyphMetrics32(face.ttf, c, &minx, &maxx, &miny, &maxy, &advance);
     // The picture is a line of one letter: its top row is the ascent line, and a letter that
     // reaches left of the pen is moved right by that much.
-    g.left = -float(std::max(0, -minx));
-    g.top = float(s->h > mHeight && maxy > mAscent ? maxy : mAscent);
+    g.left = -float(std::max(0, -minx)) * face.scale;
+    g.top = float(s->h > face.height && maxy > face.ascent ? maxy : face.ascent) * face.scale;
+    g.coloured = hasColours(s);
+    s = scaled(s, face.scale);
+    if (!s) return;
     // Every picture keeps the full line height, so that the letters of a line, scaled down, land
     // on the same pixel rows.
     g.texture = Texture::fromSurface(s);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/texture.hpp"
 
@@ -22,11 +23,16 @@ std::string encodeUtf8(std::u32string_view codes);
 // A face installed on the system, as fontconfig knows it.
 struct FaceFile {
     std::string path;
-    int index = 0;  // the face inside a collection (.ttc)
+    int index = 0;         // the face inside a collection (.ttc)
+    double pixelSize = 0;  // a face of pictures at one size (the colour emoji): that size; 0 scalable
 };
 // The face of exactly that family and weight; none when no such family is installed. The game,
 // the asset builder and the resource check all look faces up here, so they draw the same letters.
 std::optional<FaceFile> findFamily(const std::string& family, bool bold);
+// An installed face that has the letter, for a letter a font's own face lacks: the colour emoji
+// face for emoji, else the best that fontconfig knows. None when no face has it. Looked up once
+// per letter.
+std::optional<FaceFile> findFaceWith(char32_t c);
 
 // A font description file holds "key=value" lines:
 //   family=Noto Sans CJK TC   weight=regular|bold   size=50   line_height=60   base=49
@@ -48,8 +54,11 @@ public:
     struct Glyph {
         float advance = 0;
         bool drawable = false;  // spaces, line breaks and invisible marks have no picture
+        bool boxed = false;     // no installed face has the letter: the empty box stands for it
         bool rendered = false;  // the picture has been asked for
-        TexturePtr texture;     // white on transparent; null when it could not be made
+        bool coloured = false;  // the picture has colours of its own (an emoji): drawn untinted
+        size_t face = 0;        // which of the font's faces draws it
+        TexturePtr texture;     // white on transparent (or coloured); null when it could not be made
         float left = 0;         // the picture's left edge, from the pen position
         float top = 0;          // the picture's top edge, above the baseline
     };
@@ -76,20 +85,30 @@ public:
     const std::string& facePath() const { return mPath; }  // empty until opened
 
     float advance(char32_t c) { return metrics(c).advance; }  // needs no renderer
+    bool canDraw(char32_t c) { return !metrics(c).boxed; }     // with its own face or another
     const Glyph& glyph(char32_t c);  // with its picture when a renderer exists
 
 private:
+    // One face at the font's size; a face of pictures at one size is scaled to it.
+    struct Face {
+        FaceFile file;
+        TTF_Font* ttf = nullptr;
+        float scale = 1;
+        int ascent = 0, height = 0;
+    };
+
     bool open();
     void close();
     void dropTextures();
     Glyph& metrics(char32_t c);
+    std::optional<size_t> faceFor(char32_t c);
+    std::optional<size_t> openFace(const FaceFile& file);
     void render(char32_t c, Glyph& g);
 
     FontDescription mDesc;
-    TTF_Font* mFace = nullptr;
+    std::vector<Face> mFaces;  // the font's own first, then those that lent it letters
     bool mOpenTried = false;
     std::string mPath;
-    int mAscent = 0, mHeight = 0;
     std::unordered_map<char32_t, Glyph> mGlyphs;
     SDL_Renderer* mTextureOwner = nullptr;  // the renderer the pictures were made for
 };

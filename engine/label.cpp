@@ -195,6 +195,8 @@ void Label::setString(const std::string& text) {
 
 size_t Label::getStringLength() const { return mCodes.size(); }
 
+bool Label::canDraw(char32_t c) const { return mFont->canDraw(c); }
+
 void Label::setMaxLineWidth(float w) {
     mMaxLineWidth = std::max(0.f, w);
     layout();
@@ -286,6 +288,7 @@ void Label::draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B colo
         float w = float(t.width()), h = float(t.height());
         Affine at = world * Affine{1, 0, 0, 1, g.x + picture.left, g.baseline + picture.top - h};
         Color3B c = g.index < mLetterColors.size() && mLetterColors[g.index] ? *mLetterColors[g.index] : color;
+        if (picture.coloured) c = {255, 255, 255};  // an emoji keeps its own colours
         r.drawTexture(t, Rect(0, 0, w, h), Size(w, h), at, {c.r, c.g, c.b, opacity});
     }
 }

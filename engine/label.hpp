@@ -1,6 +1,7 @@
 // Text on screen. A bitmap-font label is laid out at the font's authored size (50) and drawn
 // scaled by size / 50; its content size is the unscaled size of the text. Any character the
-// player can type is shown (the glyphs come from a CJK system font found through fontconfig).
+// player can type is shown (the glyphs come from a CJK system font found through fontconfig, and
+// a letter it lacks from another installed face: emoji from the colour emoji font, in colour).
 // Lines break where Unicode allows (between Chinese characters, not inside a Latin word), except
 // inside a hashtag or a mention and before a symbol that ends a word ("開心☆").
 // The text stands in the box it was laid out in, from the top of that box down; a content size
@@ -33,6 +34,7 @@ public:
     void setString(const std::string& text);  // letter colours stay with their indexes
     const std::string& getString() const { return mText; }
     size_t getStringLength() const;  // in characters; a byte that is no valid UTF-8 counts as one
+    bool canDraw(char32_t c) const;  // some installed face has the letter: it is not shown as a box
 
     void setMaxLineWidth(float w);  // 0: no limit; in the label's own (unscaled) units
     float getMaxLineWidth() const { return mMaxLineWidth; }

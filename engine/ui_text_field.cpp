@@ -7,6 +7,7 @@
 #include "engine/director.hpp"
 #include "engine/label.hpp"
 #include "engine/renderer.hpp"
+#include "engine/font.hpp"
 #include "engine/typed_text.hpp"
 
 namespace eng {
@@ -101,8 +102,17 @@ void TextField::setMaxLength(int characters) {
 
 // ---- text
 
+// What is safe to keep, less the letters that would show only as the font's empty box.
+std::string TextField::clean(const std::string& text) const {
+    std::string kept = cleanTypedLine(text);
+    if (!mLabel) return kept;
+    std::u32string codes = decodeUtf8(kept);
+    std::erase_if(codes, [&](char32_t c) { return !mLabel->canDraw(c); });
+    return encodeUtf8(codes);
+}
+
 void TextField::setText(const std::string& text) {
-    mText = firstChars(cleanTypedLine(text), mMaxLength);
+    mText = firstChars(clean(text), mMaxLength);
     refreshLabel();
 }
 
@@ -119,7 +129,7 @@ void TextField::setEditingText(const std::string& text) {
 }
 
 void TextField::setComposition(const std::string& composition) {
-    mComposition = cleanTypedLine(composition);
+    mComposition = clean(composition);
     refreshLabel();
 }
 
@@ -185,7 +195,7 @@ void TextField::watchTapsOutside() {
 
 void TextField::insertText(const std::string& utf8) {
     // What joins the last character (a skin tone, a voicing mark) still fits a full box.
-    std::string text = firstChars(mText + cleanTypedLine(utf8), mMaxLength);
+    std::string text = firstChars(mText + clean(utf8), mMaxLength);
     if (text.size() > mText.size()) setEditingText(text);
 }
 
@@ -208,7 +218,7 @@ void TextField::cancel() {
 void TextField::typeAndReturn(const std::string& text) {
     attachWithIME();
     setComposition("");
-    setEditingText(firstChars(cleanTypedLine(text), mMaxLength));
+    setEditingText(firstChars(clean(text), mMaxLength));
     confirm();
 }
 

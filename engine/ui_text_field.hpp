@@ -2,8 +2,8 @@
 // input method's candidate window placed under the box); the window's event loop forwards text,
 // compositions and keys to the focused box through the static functions below. Every way in
 // (typing, the input method, setText, scripts) takes its text through cleanTypedLine
-// (engine/typed_text.hpp): no bad UTF-8, control characters, line breaks or bidi controls reach
-// the box. Lengths count characters as the player sees them, never bytes, and a character is
+// (engine/typed_text.hpp): no bad UTF-8, control characters, line breaks, bidi controls or
+// zero-width characters reach the box, nor a letter that no installed face can draw. Lengths count characters as the player sees them, never bytes, and a character is
 // never cut in half. While the input method composes, the composition shows in grey after the
 // text; only committed text is the box's text.
 //
@@ -99,6 +99,7 @@ protected:
     void onClicked() override { attachWithIME(); }
 
 private:
+    std::string clean(const std::string& text) const;
     void setEditingText(const std::string& text);
     void setComposition(const std::string& composition);
     void refreshLabel();
