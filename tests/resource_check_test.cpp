@@ -1,5 +1,5 @@
 // The build's resource check on a small broken game (tests/fixtures/resource_check): every kind of
-// missing name, and a letter the fonts lack, is listed with who asks for it; nothing that is there
+// missing name, and a letter no installed font has, is listed with who asks for it; nothing that is there
 // or only talked about is.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(ResourceCheck, ListsEveryMissingNameWithWhoAsks) {
              "chara_02.png: no sprite frame of a loaded sheet and no picture file (asked for by frame/screen.cpp:8 chara_%02d.png)",
              "thing_%02d.png: a name built at run time that tools/resource_check/name_ranges.cpp has no range for",
              "sound 29: not in sounds.plist",
-             "U+1F600 \xF0\x9F\x98\x80: a letter the labels' font does not have (asked for by settings.plist: tmeet/0/0/tmeet)",
+             "U+10600 \xF0\x90\x98\x80: a letter no installed font has (asked for by settings.plist: tmeet/0/0/tmeet)",
          })
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     EXPECT_NE(r.output.find("resource_check: 9 missing"), std::string::npos) << r.output;
@@ -47,8 +47,8 @@ TEST(ResourceCheck, ListsEveryMissingNameWithWhoAsks) {
 TEST(ResourceCheck, FindsWhatIsThereAndIgnoresComments) {
     ToolRun r = checkFixture();
     // here.png is a frame whose picture is in the assets folder; chara_01.png's is in res/; the
-    // panel's label "面板 ☆" is in the font.
+    // panel's label "面板 ☆" is in the font; the emoji of a tmeet is in the emoji font.
     EXPECT_EQ(r.output.find("commented.png"), std::string::npos) << r.output;
-    for (const char* name : {"here.png:", "chara_01.png:", "art/here.png:", "res/Panel.csb:", "res/sheet.plist:", "sound 20:", "U+2606"})
+    for (const char* name : {"here.png:", "chara_01.png:", "art/here.png:", "res/Panel.csb:", "res/sheet.plist:", "sound 20:", "U+2606", "U+1F600"})
         EXPECT_EQ(r.output.find(std::string("\n  ") + name), std::string::npos) << name << "\n" << r.output;
 }

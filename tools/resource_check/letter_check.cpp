@@ -54,7 +54,8 @@ std::vector<std::string> LetterCheck::missing(const std::string& text) const {
         if (c < 0x80 && c >= 0x20 && c != 0x7F) continue;  // every face of ours has ASCII
         if (takesNoRoom(c)) continue;
         for (TTF_Font* f : mFaces) {
-            if (TTF_GlyphIsProvided32(f, c)) continue;
+            // The game draws a letter its font lacks from another face that has it.
+            if (TTF_GlyphIsProvided32(f, c) || eng::findFaceWith(c)) continue;
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X ", unsigned(c));
             out.push_back(code + eng::encodeUtf8(std::u32string(1, c)));

@@ -178,7 +178,7 @@ void ResourceCheck::resolveWords(const Want& w) {
 
 void ResourceCheck::reportLetters() {
     for (const auto& [letter, found] : mMissingLetters)
-        mMissing.push_back({found.first, "a letter the labels' font does not have", found.second});
+        mMissing.push_back({found.first, "a letter no installed font has", found.second});
 }
 
 void ResourceCheck::resolvePicture(const Want& w) {
