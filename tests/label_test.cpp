@@ -139,6 +139,36 @@ TEST_F(LabelTest, DescriptionsFindTheirWeightThroughFontconfig) {
     }
 }
 
+// A letter the font lacks comes from another installed face: emoji from the colour emoji face,
+// in their own colours whatever the label's; other scripts tinted as any letter. Only what no face
+// has is the empty box.
+TEST_F(LabelTest, LettersTheFontLacksComeFromAnotherFaceEmojiInColour) {
+    const struct {
+        const char* text;
+        bool coloured;
+    } rows[] = {
+        {"😀", true}, {"🔥", true}, {"👍🏽", true}, {"🇯🇵", true}, {"é", false}, {"\u05D0\u10D0", false},
+    };
+    auto chroma = [](uint32_t p) {
+        int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        return std::max({r, g, b}) - std::min({r, g, b});
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto l = label(row.text);
+        l->setColor({0, 0, 0});
+        l->setPosition(320, 568);
+        for (char32_t c : eng::decodeUtf8(row.text)) EXPECT_TRUE(l->canDraw(c)) << unsigned(c);
+        EXPECT_GT(l->getContentSize().width, 0.4f * widthOf("你")) << "it takes the room of a letter";
+        auto frame = video().draw(*l);
+        bool ink = std::any_of(frame.begin(), frame.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
+        bool coloured = std::any_of(frame.begin(), frame.end(), [&](uint32_t p) { return chroma(p) > 80; });
+        EXPECT_TRUE(ink);
+        EXPECT_EQ(coloured, row.coloured);
+    }
+    EXPECT_FALSE(label("")->canDraw(U'\U00010600')) << "Linear A: no installed face has it";
+}
+
 // Ink columns [first, last] of the screen rows from top to bottom (inclusive), on white.
 std::pair<int, int> inkColumns(const std::vector<uint32_t>& frame, int top, int bottom) {
     int first = 640, last = -1;

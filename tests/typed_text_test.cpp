@@ -42,6 +42,7 @@ const std::vector<Case>& cases() {
         {"bidi marks go", 0, {"\u200F\u05E9\u05DC\u05D5\u05DD\u200E\u061C"}, "\u05E9\u05DC\u05D5\u05DD"},
         {"zero-width characters go, joiners stay", 0,
          {"\u200B炎\u2060\uFEFF上\u00AD\u180E\u2064", "\u200C\u200D"}, "炎上\u200C\u200D"},
+        {"a letter no installed face draws", 0, {"a\U00010600b"}, "ab"},
         {"seven zero-width spaces leave nothing", 7, {"\u200B\u200B\u200B\u200B\u200B\u200B\u200B"}, ""},
         {"a family emoji is one", 2, {"👨‍👩‍👧‍👦x", "y"}, "👨‍👩‍👧‍👦x"},
         {"a flag is one, even typed in halves", 1, {"\U0001F1EF", "\U0001F1F5", "\U0001F1F9\U0001F1FC"}, "🇯🇵"},
