@@ -102,9 +102,9 @@ void setUpResources(const Options& o) {
 }
 
 // The whole story file is checked once before anything is shown; a story that passes can never
-// crash the game, one that fails is refused with every problem listed.
-bool storyIsPlayable() {
-    auto problems = state::checkStoryFile();
+// crash the game, one that fails is refused with every problem listed, under the name it was given.
+bool storyIsPlayable(const Options& o) {
+    auto problems = state::checkStoryFile(state::kStoryFile, o.story);
     for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
     if (!problems.empty()) std::fprintf(stderr, "tmitter: the story file cannot be played (%zu problems)\n", problems.size());
     return problems.empty();
@@ -136,7 +136,7 @@ void addGameCommands(ScriptRunner& runner) {
 int launch(const Options& options) {
     setUpTimeAndChance(options);
     setUpResources(options);
-    if (!options.testScene && !storyIsPlayable()) return 2;
+    if (!options.testScene && !storyIsPlayable(options)) return 2;
     std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
 
     eng::Application application;

@@ -69,6 +69,12 @@ std::u32string decodeUtf8(std::string_view text) {
     return out;
 }
 
+bool isValidUtf8(std::string_view text) {
+    for (size_t i = 0, n; i < text.size(); i += n)
+        if ((n = sequenceLength(text, i)) == 0) return false;
+    return true;
+}
+
 std::string encodeUtf8(std::u32string_view codes) {
     std::string out;
     for (char32_t c : codes) appendUtf8(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c);

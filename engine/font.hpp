@@ -19,6 +19,7 @@ namespace eng {
 // The code points of a UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 std::string encodeUtf8(std::u32string_view codes);
+bool isValidUtf8(std::string_view text);
 
 // A face installed on the system, as fontconfig knows it.
 struct FaceFile {

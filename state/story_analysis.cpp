@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "host/web_address.hpp"
 #include "state/story_check.hpp"
 #include "state/story_routes.hpp"
 
-// Sections: paths and texts · one follower · analyseStory
+// Sections: paths and texts · one follower · promotion links · analyseStory
 
 namespace state {
 
@@ -60,7 +61,6 @@ private:
         mOut.warnings.push_back(mFile + ": " + where + ": warning: " + what);
     }
     void deadEnds();
-    void mailBlocks();
     void ending(StoryEnd end);
     void releaseSet();
     void unreachedSets();
@@ -77,7 +77,6 @@ private:
 
 void FollowerAnalysis::run() {
     deadEnds();
-    mailBlocks();
     ending(StoryEnd::Normal);
     ending(StoryEnd::Flaming);
     releaseSet();
@@ -92,21 +91,6 @@ void FollowerAnalysis::deadEnds() {
         error(path("branch_tmeet", {f, d.replyId}),
               "a dead end: " + path("branch", {f, d.branch, d.position}) +
                   " leads to this answer, which offers no choice set (no \"branch_id\")");
-}
-
-// The mail screen answers a block like any pick: no game-over dialog comes, and the screen keeps
-// holding every touch until the game is started again.
-void FollowerAnalysis::mailBlocks() {
-    if (mFollower != kMailFollower) return;
-    const Value& sets = mStory["branch"][mFollower - 1];
-    for (int b = 0; b < int(sets.size()); ++b) {
-        if (!mRoutes.setReached(b)) continue;
-        for (int c = 0; c < int(sets[b].size()); ++c)
-            if (sets[b][c].has("block") && sets[b][c]["block"].asBool())
-                error(path("branch", {mFollower - 1, b, c}),
-                      "a block in follower 6's mail: the mail screen shows no game-over dialog and holds every "
-                      "touch until the game is started again");
-    }
 }
 
 void FollowerAnalysis::ending(StoryEnd end) {
@@ -174,6 +158,20 @@ void FollowerAnalysis::stages() {
     }
 }
 
+// ---- Promotion links
+
+// The game opens only web addresses (host::isWebAddress); any other link does nothing when tapped.
+void adLinks(const Value& story, const std::string& file, StoryFindings& out) {
+    const Value& ads = story["tmeet_ad"];
+    for (int i = 0; i < int(ads.size()); ++i) {
+        std::string url = ads[i]["url"].asString();
+        if (!host::isWebAddress(url))
+            out.warnings.push_back(file + ": " + path("tmeet_ad", {i}) + ": warning: the link \"" + url +
+                                   "\" is no web address (http:// or https://, a host, no spaces): the game will "
+                                   "not open it");
+    }
+}
+
 }  // namespace
 
 // ---- analyseStory
@@ -184,6 +182,7 @@ StoryFindings analyseStory(const Value& story, const std::string& file) {
     // Routes are only searched through a story whose every id lands inside its array.
     if (!out.errors.empty()) return out;
     for (int f = 1; f <= kFollowers; ++f) FollowerAnalysis(story, f, file, out).run();
+    adLinks(story, file, out);
     return out;
 }
 

@@ -1,10 +1,10 @@
 // What a story needs to be played through, beyond its shape: the whole-file check (checkStory),
 // then, on a story that passes it, for every follower: every answer reached by an ordinary pick
 // offers a choice set (no dead end), the normal end and the flaming end can both be reached under
-// the gauge arithmetic, the choice set that releases the next follower exists, and follower 6's
-// mail offers no block (the mail screen has no game-over dialog for it). Warnings name
+// the gauge arithmetic, and the choice set that releases the next follower exists. Warnings name
 // what no route reaches: choice sets, thread posts, the timeline stages of "tmeet", the release
-// sets and follower 6's set 9 (the mail replies that fail to be delivered below 60).
+// sets and follower 6's set 9 (the mail replies that fail to be delivered below 60), and the
+// promotion links the game will not open.
 // Every finding reads `file: path: what`, as checkStory's do.
 #pragma once
 #include <string>

@@ -1,12 +1,15 @@
 #include "state/story_check.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/font.hpp"
 #include "state/story_picture.hpp"
 
-// Sections: shapes and paths · the checker · element maps · top-level keys · checkStory
+// Sections: shapes and paths · the checker · texts and numbers · element maps · top-level keys ·
+// checkStory
 
 namespace state {
 
@@ -26,6 +29,8 @@ constexpr size_t kFeedStages[kFollowers] = {3, 2, 3, 3, 3, 0, 2};
 // Followers whose release posts their last special group.
 constexpr size_t kFollowersWithSpecials = 6;
 constexpr int kGameOverTypes = 5;
+// Follower 6 talks by mail, and the mail screen has no game-over dialog for a block.
+constexpr int kMailFollower = 6;
 
 // ---- Shapes and paths
 
@@ -99,6 +104,9 @@ private:
                const std::string& path);
     void format(const Value& map, const std::string& key, const std::string& path);
 
+    void textsAndNumbers(const Value& v, const std::string& path);
+    void textOrNumber(const Value& v, const std::string& path, const std::string& member);
+
     void tmeetMap(const Value& map, const std::string& path, const TmeetRules& rules);
     void mobId(const Value& map, const std::string& path, bool required);
     void detailId(const Value& map, const std::string& path, const TmeetRules& rules);
@@ -110,6 +118,7 @@ private:
     void choiceMap(const Value& choice, int follower, const std::string& path);
     void onlyTrue(const Value& map, const std::string& key, const std::string& path);
     void fireFlag(const Value& map, const std::string& path);
+    void mailBlock(const Value& choice, int follower, const std::string& path);
 
     void checkGauge();
     void checkTextArray(const std::string& key, size_t want, bool exact);
@@ -181,6 +190,32 @@ void StoryChecker::refer(const Value& map, const std::string& key, const Value& 
 void StoryChecker::format(const Value& map, const std::string& key, const std::string& path) {
     if (field(map, key, Kind::Text, path, true) && !isOneTextFormat(map[key].asString()))
         problem(path, quoted(key) + " must hold one \"%s\" and no other \"%\" (\"%%\" for a percent sign)");
+}
+
+// ---- Texts and numbers
+// Every text is drawn and every number computed with, wherever it sits: a text must be valid
+// UTF-8 and a number finite (a plist may write nan and inf, which no gauge can hold).
+
+void StoryChecker::textsAndNumbers(const Value& v, const std::string& path) {
+    if (v.isArray()) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i].isArray() || v[i].isMap()) textsAndNumbers(v[i], at(path, i));
+            else textOrNumber(v[i], at(path, i), "");
+        }
+    } else if (v.isMap()) {
+        for (const auto& [key, member] : v.asMap()) {
+            if (!eng::isValidUtf8(key)) problem(path, "a key that is not valid UTF-8");
+            if (member.isArray() || member.isMap())
+                textsAndNumbers(member, path.empty() ? quoted(key) : path + "[" + quoted(key) + "]");
+            else textOrNumber(member, path, quoted(key) + " is ");
+        }
+    }
+}
+
+// `member` says which member of a map the value is (`"tmeet" is `), empty for an array's element.
+void StoryChecker::textOrNumber(const Value& v, const std::string& path, const std::string& member) {
+    if (v.isString() && !eng::isValidUtf8(v.asString())) problem(path, member + "not valid UTF-8 text");
+    if (v.type() == Value::Type::Double && !std::isfinite(v.asDouble())) problem(path, member + "not a finite number");
 }
 
 // ---- Element maps
@@ -271,6 +306,7 @@ void StoryChecker::choiceMap(const Value& choice, int follower, const std::strin
     onlyTrue(choice, "block", path);
     onlyTrue(choice, "end", path);
     fireFlag(choice, path);
+    mailBlock(choice, follower, path);
     if (field(choice, "reply_id", Kind::Int, path, !choice.has("end")))
         refer(choice, "reply_id", mStory["branch_tmeet"][follower - 1], at(quoted("branch_tmeet"), follower - 1),
               path);
@@ -290,6 +326,14 @@ void StoryChecker::fireFlag(const Value& map, const std::string& path) {
     if (v < 0 || v > 2) problem(path, "\"fire_flag\" " + std::to_string(v) + " is not 0, 1 or 2");
 }
 
+// The mail screen answers a block like any pick: no game-over dialog comes, and the screen keeps
+// holding every touch until the game is started again.
+void StoryChecker::mailBlock(const Value& choice, int follower, const std::string& path) {
+    if (follower == kMailFollower && choice.has("block") && choice["block"].asBool())
+        problem(path, "a block in follower 6's mail: the mail screen shows no game-over dialog and holds every "
+                      "touch until the game is started again");
+}
+
 // ---- Top-level keys
 
 void StoryChecker::checkGauge() {
@@ -299,7 +343,8 @@ void StoryChecker::checkGauge() {
         std::string path = at(quoted("gauge"), i);
         if (!expect((*gauge)[i], Kind::Number, path)) continue;
         double v = (*gauge)[i].asDouble();
-        if (v < 0 || v > 100) problem(path, (*gauge)[i].asString() + " is outside 0-100");
+        // nan and inf are named with every other number that is not finite
+        if (std::isfinite(v) && (v < 0 || v > 100)) problem(path, (*gauge)[i].asString() + " is outside 0-100");
     }
 }
 
@@ -427,6 +472,7 @@ void StoryChecker::checkBranches() {
 
 std::vector<std::string> StoryChecker::run() {
     if (!expect(mStory, Kind::Map, "")) return mProblems;
+    textsAndNumbers(mStory, "");
     checkGauge();
     for (const char* key : {"name", "id"}) checkTextArray(key, kFollowers, true);
     for (const char* key : {"name_mob", "id_mob"}) checkTextArray(key, kMobs, true);

@@ -2,7 +2,8 @@
 // story tools). A story that passes can be played to every end without a lookup failing: every
 // required key is there with its shape, every id one element gives into another array lands
 // inside it, every id fits its width in a tmeet code, every array the game draws from at random
-// is non-empty and every text it formats has exactly one "%s".
+// is non-empty, every text it formats has exactly one "%s", every text is valid UTF-8, every
+// number finite, and follower 6's mail offers no block (which would hold the player for good).
 #pragma once
 #include <string>
 #include <vector>

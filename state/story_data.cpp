@@ -60,25 +60,30 @@ struct ReadStory {
 std::mutex gStoryMutex;
 std::optional<ReadStory> gStory;  // only a story that could be parsed
 
-StoryFile parseStory(const std::string& name) {
+StoryFile parseStory(const std::string& name, const std::string& label) {
     std::optional<std::string> text = eng::FileUtils::get().readText(name);
-    if (!text) return {eng::Value(), name + ": not found"};
+    if (!text) return {eng::Value(), label + ": not found"};
     eng::PlistResult parsed = eng::parsePlist(*text);
-    if (!parsed.ok()) return {eng::Value(), name + ": " + parsed.error};
+    if (!parsed.ok()) return {eng::Value(), label + ": " + parsed.error};
     return {parsed.value, ""};
 }
 
 // The shared story for the file `name` stands for now, read afresh when the file is not the one
-// read last time. Null when it cannot be read (*failed says why). Holds gStoryMutex.
-ReadStory* currentStory(const std::string& name, StoryFile* failed) {
+// read last time. Null when it cannot be read (*failed says why, naming the file as `label`).
+// Holds gStoryMutex.
+ReadStory* currentStory(const std::string& name, const std::string& label, StoryFile* failed) {
     std::optional<FileStamp> stamp = stampOf(eng::FileUtils::get().fullPathFor(name));
     if (!stamp) {
-        *failed = {eng::Value(), name + ": not found"};
+        *failed = {eng::Value(), label + ": not found"};
         return nullptr;
     }
     if (gStory && gStory->stamp == *stamp) return &*gStory;
     gStory.reset();
-    StoryFile story = parseStory(name);
+    if (std::string tooLarge = storySizeProblem(label, uintmax_t(stamp->size)); !tooLarge.empty()) {
+        *failed = {eng::Value(), tooLarge};
+        return nullptr;
+    }
+    StoryFile story = parseStory(name, label);
     if (!story.ok()) {
         *failed = std::move(story);
         return nullptr;
@@ -89,10 +94,16 @@ ReadStory* currentStory(const std::string& name, StoryFile* failed) {
 
 }  // namespace
 
+std::string storySizeProblem(const std::string& label, uintmax_t bytes) {
+    if (bytes <= kLargestStoryBytes) return "";
+    auto mb = [](uintmax_t b) { return std::to_string((b + (1 << 20) - 1) >> 20) + " MB"; };
+    return label + ": " + mb(bytes) + ", larger than a story file may be (" + mb(kLargestStoryBytes) + ")";
+}
+
 StoryFile readStory(const std::string& name) {
     std::lock_guard<std::mutex> lock(gStoryMutex);
     StoryFile failed;
-    ReadStory* story = currentStory(name, &failed);
+    ReadStory* story = currentStory(name, name, &failed);
     if (!story) return failed;
     return {story->settings, ""};
 }
@@ -103,14 +114,15 @@ eng::Value getSettings() {
     return story.settings;
 }
 
-std::vector<std::string> checkStoryFile(const std::string& name) {
+std::vector<std::string> checkStoryFile(const std::string& name, const std::string& shownAs) {
+    const std::string& label = shownAs.empty() ? name : shownAs;
     std::lock_guard<std::mutex> lock(gStoryMutex);
     StoryFile failed;
-    ReadStory* story = currentStory(name, &failed);
+    ReadStory* story = currentStory(name, label, &failed);
     if (!story) return {failed.error};
-    if (story->checkedAs != name) {
-        story->problems = checkStory(story->settings, name);
-        story->checkedAs = name;
+    if (story->checkedAs != label) {
+        story->problems = checkStory(story->settings, label);
+        story->checkedAs = label;
     }
     return story->problems;
 }

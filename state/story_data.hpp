@@ -3,6 +3,7 @@
 // null Value or an empty text when the element is not there; checkStory (story_check.hpp) is
 // what makes sure, once at start, that everything the game looks up is there.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +20,18 @@ struct StoryFile {
     bool ok() const { return error.empty(); }
 };
 
+// A story file beyond this is refused before it is read: the shipped story is about 0.3 MB, and a
+// story read takes about three times its file in memory.
+inline constexpr uintmax_t kLargestStoryBytes = uintmax_t(32) << 20;
+// Why a story file of `bytes` cannot be played, naming it as `label`; empty when its size is fine.
+std::string storySizeProblem(const std::string& label, uintmax_t bytes);
+
 // ---- Reading (through eng::FileUtils, so an override file can stand in for the shipped one)
 StoryFile readStory(const std::string& name = kStoryFile);
 eng::Value getSettings();  // the story as a map; an empty map when it is missing or unreadable
 // Every problem of the story file, unreadable or against the schema; empty when the game can run.
-std::vector<std::string> checkStoryFile(const std::string& name = kStoryFile);
+// Each names the file as `shownAs` (the name the player gave it; `name` when empty).
+std::vector<std::string> checkStoryFile(const std::string& name = kStoryFile, const std::string& shownAs = "");
 
 // ---- Posts
 // The element a tmeet code addresses, by its class (tmeet_code.hpp); Null for no element.

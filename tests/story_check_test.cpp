@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,9 +118,26 @@ const Broken kBroken[] = {
      {problem(R"("dialog": no "game_over03")")}},
     {"missing promotions", [](Value& s) { erase(s, "tmeet_ad"); }, {problem(R"(no "tmeet_ad")")}},
     {"not a story", [](Value& s) { s = Value("story"); }, {problem("not a map")}},
+    {"a gauge that is no number", [](Value& s) { at(s, "gauge", 0) = std::nan(""); },
+     {problem(R"("gauge"[0]: not a finite number)")}},
+    {"an endless gauge", [](Value& s) { at(s, "gauge", 3) = HUGE_VAL; }, {problem(R"("gauge"[3]: not a finite number)")}},
+    {"an endless number the game does not read", [](Value& s) { at(s, "branch", 0, 0, 0, "weight") = -HUGE_VAL; },
+     {problem(R"("branch"[0][0][0]: "weight" is not a finite number)")}},
+    {"a cut-off letter", [](Value& s) { at(s, "tmeet", 0, 0, 1, "tmeet") = "caf\xc3"; },
+     {problem(R"("tmeet"[0][0][1]: "tmeet" is not valid UTF-8 text)")}},
+    {"a surrogate in a name", [](Value& s) { at(s, "name", 2) = "Mi\xed\xa0\x80ka"; },
+     {problem(R"("name"[2]: not valid UTF-8 text)")}},
+    {"an overlong slash in a format", [](Value& s) { at(s, "notice") = "%s \xc0\xaf"; },
+     {problem(R"("notice" is not valid UTF-8 text)")}},
+    {"a key that is no text", [](Value& s) { at(s, "dialog", "\xff") = "x"; },
+     {problem(R"("dialog": a key that is not valid UTF-8)")}},
+    {"a block in follower 6's mail", [](Value& s) { at(s, "branch", 5, 0, 2, "block") = true; },
+     {problem(R"("branch"[5][0][2]: a block in follower 6's mail: the mail screen shows no game-over dialog and holds )"
+              "every touch until the game is started again")}},
     // Not problems: a percent sign in a format, and followers past the end of "end_tmeet".
     {"percent sign", [](Value& s) { at(s, "notice") = "%s at 100%%"; }, {}},
     {"fewer end tmeets", [](Value& s) { at(s, "end_tmeet").mutableArray().pop_back(); }, {}},
+    {"any letter, the replacement sign too", [](Value& s) { at(s, "tmeet", 0, 0, 1, "tmeet") = "炎上 😀 \xef\xbf\xbd"; }, {}},
 };
 
 TEST(StoryCheck, TheMiniStoryPasses) { EXPECT_EQ(checkStory(loadMini()), std::vector<std::string>{}); }
@@ -184,6 +202,12 @@ TEST(StoryData, ReadsTheStoryThroughTheResourceOverride) {
     EXPECT_TRUE(getSettings().isMap());
     EXPECT_EQ(getSettings().size(), 0u);
     files.setOverride(kStoryFile, "");
+}
+
+TEST(StoryData, AStoryFileBeyondTheSizeCapIsRefused) {
+    EXPECT_EQ(storySizeProblem("my.plist", kLargestStoryBytes), "");
+    EXPECT_EQ(storySizeProblem("my.plist", kLargestStoryBytes + 1),
+              "my.plist: 33 MB, larger than a story file may be (32 MB)");
 }
 
 // Each class of code finds its element where the class says.

@@ -40,6 +40,8 @@ Value endChoice() { return Value(ValueMap{{"choice", "Leave"}, {"tmeet", "Bye"},
 
 // ---- check: each kind of fault, and exactly what it gives
 
+const std::string kNotOpened = " is no web address (http:// or https://, a host, no spaces): the game will not open it";
+
 struct Broken {
     const char* what;
     std::function<void(Value&)> edit;
@@ -115,6 +117,19 @@ const Broken kBroken[] = {
       found(R"("tmeet"[1][1]: warning: the feed posts from this stage after 11-19 replies, and no route makes that many)")}},
     {"a stage the feed never posts from", [](Value& s) { append(at(s, "tmeet", 1), at(s, "tmeet", 1, 1)); },
      {found(R"("tmeet"[1][2]: warning: the feed never posts from this stage)")}},
+    {"links the game will not open",
+     [](Value& s) {
+         at(s, "tmeet_ad", 0, "url") = "javascript:alert(1)";
+         append(at(s, "tmeet_ad"), at(s, "tmeet_ad", 0));
+         at(s, "tmeet_ad", 1, "url") = "file:///etc/passwd";
+         append(at(s, "tmeet_ad"), at(s, "tmeet_ad", 0));
+         at(s, "tmeet_ad", 2, "url") = "https://example.com/our game";
+         append(at(s, "tmeet_ad"), at(s, "tmeet_ad", 0));
+         at(s, "tmeet_ad", 3, "url") = "HTTPS://example.com/ok";
+     },
+     {found(R"x("tmeet_ad"[0]: warning: the link "javascript:alert(1)")x" + kNotOpened),
+      found(R"("tmeet_ad"[1]: warning: the link "file:///etc/passwd")" + kNotOpened),
+      found(R"("tmeet_ad"[2]: warning: the link "https://example.com/our game")" + kNotOpened)}},
     {"a set of two choices (the schema check; routes are not searched)",
      [](Value& s) { dropLast(at(s, "branch", 0, 0)); }, {found(R"("branch"[0][0]: 2 choices, want 1 or 3)")}},
     {"more choice sets than a code's branch field holds",
@@ -204,6 +219,25 @@ TEST(StoryTools, CheckExitsByTheWorstFinding) {
     EXPECT_EQ(runCheck(unusedPost, "--strict"), 1);
     EXPECT_EQ(runCheck(deadEnd, ""), 2);
     EXPECT_EQ(runCheck("<plist><dict/></plist>", ""), 2);
+}
+
+// What the game refuses at start, the check refuses too, by the file's name: a number that is not
+// finite, and a file too large to read (checked before it is read: a sparse file of 300 MB).
+TEST(StoryTools, CheckRefusesWhatTheGameRefuses) {
+    std::stringstream read;
+    read << std::ifstream(kFixture).rdbuf();
+    std::string story = testing::TempDir() + "/refused_story.plist";
+    std::ofstream(story) << replaced(read.str(), "<real>12.5</real>", "<real>nan</real>");
+    std::string tool = (std::filesystem::path(TM_TMITTER).parent_path() / "tmitter-story").string();
+    tmtest::Played r = tmtest::runCommand(tool + " check " + story);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(story + R"(: "gauge"[6]: not a finite number)"), std::string::npos) << r.output;
+
+    std::filesystem::resize_file(story, uintmax_t(300) << 20);
+    r = tmtest::runCommand(tool + " check " + story);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(r.output, story + ": 300 MB, larger than a story file may be (32 MB)\n");
+    std::filesystem::remove(story);
 }
 
 // ---- The route script, played in the game from a fresh store

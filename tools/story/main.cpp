@@ -14,6 +14,7 @@
 #include "engine/plist.hpp"
 #include "state/story_analysis.hpp"
 #include "state/story_check.hpp"
+#include "state/story_data.hpp"
 #include "tools/story/dot_render.hpp"
 #include "tools/story/story_graph.hpp"
 
@@ -34,6 +35,12 @@ int usage() {
 }
 
 bool readStory(const std::string& file, eng::Value& story) {
+    std::error_code ec;
+    uintmax_t bytes = fs::file_size(file, ec);  // a file that is not there is named by the read below
+    if (std::string tooLarge = state::storySizeProblem(file, ec ? 0 : bytes); !tooLarge.empty()) {
+        std::fprintf(stderr, "%s\n", tooLarge.c_str());
+        return false;
+    }
     eng::PlistResult r = eng::readPlistFile(file);
     if (!r.ok()) {
         bool named = r.error.rfind(file + ":", 0) == 0;
