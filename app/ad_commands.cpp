@@ -30,7 +30,9 @@ LineResult adConfig(const ScriptLine& l, std::string& m) {
 
 // video-network 0|1|host|config: the player's setting "video_network", as in services.conf.
 LineResult videoNetwork(const ScriptLine& l, std::string& m) {
-    if (l.words.size() != 1) {
+    bool known = l.words.size() == 1 && (l.words[0] == "0" || l.words[0] == "1" || l.words[0] == "host" ||
+                                         l.words[0] == "config");
+    if (!known) {
         m = "usage: video-network 0|1|host|config";
         return LineResult::Error;
     }

@@ -110,6 +110,13 @@ bool storyIsPlayable(const Options& o) {
     return problems.empty();
 }
 
+// A screen type as the game writes it: "7", not "07" or "abc".
+bool isScreenType(const std::string& word) {
+    for (int t = kScreenSplash; t <= kScreenDetail; ++t)
+        if (word == std::to_string(t)) return true;
+    return false;
+}
+
 void addGameCommands(ScriptRunner& runner) {
     addNoticeCommands(runner);
     addSaveCommands(runner);
@@ -120,8 +127,8 @@ void addGameCommands(ScriptRunner& runner) {
     addAdCommands(runner);
     addMeasureCommands(runner);
     runner.addCommand("expect-screen", [](const ScriptLine& l, std::string& m) {
-        if (l.words.size() != 1) {
-            m = "usage: expect-screen TYPE";
+        if (l.words.size() != 1 || !isScreenType(l.words[0])) {
+            m = "usage: expect-screen TYPE (0 to " + std::to_string(kScreenDetail) + ")";
             return LineResult::Error;
         }
         int type = GameManager::getInstance()->mScreenType;
@@ -134,6 +141,8 @@ void addGameCommands(ScriptRunner& runner) {
 }  // namespace
 
 int launch(const Options& options) {
+    // Before SDL starts, which then leaves the two signals to the script.
+    if (!options.script.empty()) ScriptRunner::stopOnSignals();
     setUpTimeAndChance(options);
     setUpResources(options);
     if (!options.testScene && !storyIsPlayable(options)) return 2;

@@ -28,11 +28,12 @@ bool numbers(const std::vector<std::string>& words, size_t from, size_t count, s
 // lifts where it ended (a quick flick carries the list on; a slow drag does not).
 LineResult drag(ScriptRunner& runner, const ScriptLine& l, std::string& m) {
     std::vector<double> v;
-    if ((l.words.size() != 4 && l.words.size() != 5) || !numbers(l.words, 0, l.words.size(), v) || (v.size() == 5 && v[4] <= 0)) {
+    double seconds = 0.5;
+    if ((l.words.size() != 4 && l.words.size() != 5) || !numbers(l.words, 0, 4, v) ||
+        (l.words.size() == 5 && (!ScriptRunner::parseSeconds(l.words[4], seconds) || seconds <= 0))) {
         m = "usage: drag X1 Y1 X2 Y2 [SECONDS]";
         return LineResult::Error;
     }
-    double seconds = v.size() == 5 ? v[4] : 0.5;
     int steps = std::max(1, int(std::lround(seconds * 60)));
     auto& touches = eng::Director::get().touches();
     eng::Vec2 from{float(v[0]), float(v[1])}, to{float(v[2]), float(v[3])};

@@ -25,6 +25,19 @@ LineResult needWords(const ScriptLine& l, size_t n, const char* usage, std::stri
     return LineResult::Error;
 }
 
+// A line that is its verb alone: "restart now" is a slip, not a restart.
+LineResult noWords(const ScriptLine& l, std::string& m) {
+    if (l.words.empty()) return LineResult::Ok;
+    m = "usage: " + l.verb + " (nothing after it)";
+    return LineResult::Error;
+}
+
+std::string secondsUsage(const char* verb) {
+    char text[96];
+    std::snprintf(text, sizeof text, "usage: %s SECONDS (0 to %.0f)", verb, ScriptRunner::kLongestWait);
+    return text;
+}
+
 // Everything after the first n words of a line, as written (a text may hold spaces).
 std::string after(const ScriptLine& l, size_t n) {
     size_t p = 0;
@@ -48,6 +61,10 @@ bool sameValue(const std::string& stored, const std::string& expected) {
 
 }  // namespace
 
+bool ScriptRunner::parseSeconds(const std::string& word, double& out) {
+    return number(word, out) && out >= 0 && out <= kLongestWait;
+}
+
 // A widget that is switched off, or sits inside one, takes no touch.
 bool ScriptRunner::isDisabled(const eng::Node& n) {
     for (const eng::Node* p = &n; p; p = p->getParent())
@@ -64,8 +81,8 @@ std::vector<std::string> ScriptRunner::remainingLines() const {
 void ScriptRunner::registerBuiltins() {
     addCommand("wait", [this](const ScriptLine& l, std::string& m) {
         double s;
-        if (l.words.size() != 1 || !number(l.words[0], s) || s < 0) {
-            m = "usage: wait SECONDS";
+        if (l.words.size() != 1 || !parseSeconds(l.words[0], s)) {
+            m = secondsUsage("wait");
             return LineResult::Error;
         }
         // Headless seconds take no real time; the save, written behind the game, catches up first
@@ -105,24 +122,27 @@ void ScriptRunner::registerBuiltins() {
         field->typeAndReturn(after(l, 1));
         return LineResult::Ok;
     });
-    addCommand("background", [this](const ScriptLine&, std::string&) {
+    addCommand("background", [this](const ScriptLine& l, std::string& m) {
+        if (auto r = noWords(l, m); r != LineResult::Ok) return r;
         if (mHooks.background) mHooks.background();
         return LineResult::Ok;
     });
-    addCommand("foreground", [this](const ScriptLine&, std::string&) {
+    addCommand("foreground", [this](const ScriptLine& l, std::string& m) {
+        if (auto r = noWords(l, m); r != LineResult::Ok) return r;
         if (mHooks.foreground) mHooks.foreground();
         return LineResult::Ok;
     });
     addCommand("away", [](const ScriptLine& l, std::string& m) {
         double s;
-        if (l.words.size() != 1 || !number(l.words[0], s) || s < 0) {
-            m = "usage: away SECONDS";
+        if (l.words.size() != 1 || !parseSeconds(l.words[0], s)) {
+            m = secondsUsage("away");
             return LineResult::Error;
         }
         eng::Clock::get().away(s);
         return LineResult::Ok;
     });
-    addCommand("restart", [this](const ScriptLine&, std::string& m) {
+    addCommand("restart", [this](const ScriptLine& l, std::string& m) {
+        if (auto r = noWords(l, m); r != LineResult::Ok) return r;
         if (!mHooks.restart) {
             m = "this game cannot restart";
             return LineResult::Error;
@@ -188,7 +208,8 @@ void ScriptRunner::registerStoreCommands() {
         m = actual ? "\"" + key + "\" holds \"" + *actual + "\"" : "\"" + key + "\" is not stored";
         return LineResult::Failed;
     });
-    addCommand("dump", [this](const ScriptLine&, std::string& m) {
+    addCommand("dump", [this](const ScriptLine& l, std::string& m) {
+        if (auto r = noWords(l, m); r != LineResult::Ok) return r;
         eng::Store* store = mHooks.store ? mHooks.store() : nullptr;
         if (!store) {
             m = "no store is open";

@@ -1,9 +1,12 @@
 #include "app/script_runner.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <unordered_map>
 
@@ -58,6 +61,22 @@ void collect(const eng::NodePtr& from, const std::string& part, std::vector<eng:
     }
 }
 
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void noteStopSignal(int signal) { gStopSignal = signal; }
+
+// Standard input to its end, or until a stop signal: a script piped in slowly never holds the run.
+std::string readStandardInput() {
+    std::string text;
+    char buf[4096];
+    while (!gStopSignal) {
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n > 0) text.append(buf, size_t(n));
+        else if (n == 0 || errno != EINTR) break;
+    }
+    return text;
+}
+
 bool related(const eng::Node* a, const eng::Node* b) {
     for (const eng::Node* n = a; n; n = n->getParent())
         if (n == b) return true;
@@ -72,10 +91,30 @@ ScriptRunner::ScriptRunner(eng::Application& app, Hooks hooks) : mApp(app), mHoo
     registerBuiltins();
 }
 
+void ScriptRunner::stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a read of the script gives way to the signal
+    for (int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+// Once a stop signal has come, no line runs any more and the status says so.
+bool ScriptRunner::stopRequested() {
+    int signal = gStopSignal;
+    if (signal == 0) return false;
+    if (mStatus == 0) {
+        std::fprintf(stderr, "script stopped by %s at game clock %lld\n", signal == SIGINT ? "SIGINT" : "SIGTERM",
+                     (long long)eng::Clock::get().now());
+        mStatus = 128 + signal;
+    }
+    return true;
+}
+
 bool ScriptRunner::load(const std::string& source, std::string* error) {
     std::stringstream text;
     if (source == "-") {
-        text << std::cin.rdbuf();
+        text << readStandardInput();
     } else {
         std::ifstream in(source);
         if (!in) {
@@ -131,15 +170,17 @@ LineResult ScriptRunner::runLine(const ScriptLine& line, std::string& message) {
 }
 
 int ScriptRunner::runAll() {
-    while (mNext < mLines.size() && mStatus == 0) {
+    while (mNext < mLines.size() && mStatus == 0 && !stopRequested()) {
         const ScriptLine& line = mLines[mNext++];
         std::string message;
         report(line, runLine(line, message), message);
     }
+    stopRequested();  // a signal during the last line
     return mStatus;
 }
 
 bool ScriptRunner::tick(float dt) {
+    if (stopRequested()) return false;
     if (mWaitLeft > 0) {
         mWaitLeft -= dt;
         return true;
@@ -158,13 +199,17 @@ void ScriptRunner::waitFrames(double seconds) {
         return;
     }
     long frames = std::lround(seconds / kFrame);
-    for (long i = 0; i < frames; ++i) mApp.step(kFrame);
+    for (long i = 0; i < frames && !gStopSignal; ++i) mApp.step(kFrame);
 }
 
 eng::NodePtr ScriptRunner::findNode(const std::string& path, std::string* why) const {
     auto scene = eng::Director::get().getRunningScene();
     if (!scene) {
         if (why) *why = "no screen is running";
+        return nullptr;
+    }
+    if (path.find_first_not_of('/') == std::string::npos) {
+        if (why) *why = "\"" + path + "\" names no node";
         return nullptr;
     }
     std::vector<eng::NodePtr> current{scene};

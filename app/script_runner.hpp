@@ -42,6 +42,15 @@ public:
 
     ScriptRunner(eng::Application& app, Hooks hooks);
 
+    // The longest stretch of time one line may let pass (wait, away, drag): 48 hours, the length
+    // of the long soak, so that a slip of the finger cannot make a run that never ends.
+    static constexpr double kLongestWait = 48 * 3600;
+    // A number of seconds from 0 to kLongestWait.
+    static bool parseSeconds(const std::string& word, double& out);
+    // From now on SIGTERM and SIGINT stop a script at once, between frames of a wait too; the run
+    // ends with 128 + the signal's number, as a shell reports a killed program, never with 0.
+    static void stopOnSignals();
+
     // Reads the script (a file name, or "-" for standard input). False with a message on failure.
     bool load(const std::string& source, std::string* error);
     bool loadText(const std::string& text);
@@ -69,6 +78,7 @@ public:
 
 private:
     LineResult runLine(const ScriptLine& line, std::string& message);
+    bool stopRequested();
     void registerBuiltins();
     void registerStoreCommands();
     std::vector<std::string> remainingLines() const;
