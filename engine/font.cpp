@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
-#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/char_class.hpp"
 #include "engine/director.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/log.hpp"
@@ -192,12 +192,6 @@ std::optional<FaceFile> findFamily(const std::string& family, bool bold) {
 
 namespace {
 
-bool isEmoji(char32_t c) {
-    auto u = UChar32(c);
-    return u_hasBinaryProperty(u, UCHAR_EMOJI_PRESENTATION) || u_hasBinaryProperty(u, UCHAR_EMOJI_MODIFIER) ||
-           u_hasBinaryProperty(u, UCHAR_REGIONAL_INDICATOR);
-}
-
 bool hasLetter(FcPattern* font, char32_t c) {
     FcCharSet* letters = nullptr;
     return FcPatternGetCharSet(font, FC_CHARSET, 0, &letters) == FcResultMatch && FcCharSetHasChar(letters, c);
@@ -225,8 +219,8 @@ std::optional<FaceFile> searchFaceWith(char32_t c) {
     FcCharSetAddChar(wanted, c);
     FcPatternAddCharSet(p, FC_CHARSET, wanted);
     FcCharSetDestroy(wanted);
-    FcPatternAddString(p, FC_FAMILY, (const FcChar8*)(isEmoji(c) ? "emoji" : "sans-serif"));
-    if (isEmoji(c)) FcPatternAddBool(p, FC_COLOR, FcTrue);
+    FcPatternAddString(p, FC_FAMILY, (const FcChar8*)(isEmojiPicture(c) ? "emoji" : "sans-serif"));
+    if (isEmojiPicture(c)) FcPatternAddBool(p, FC_COLOR, FcTrue);
     FcConfigSubstitute(nullptr, p, FcMatchPattern);
     FcDefaultSubstitute(p);
     FcResult result;

@@ -2,10 +2,10 @@
 #include "engine/label.hpp"
 
 #include <linebreak.h>
-#include <unicode/uchar.h>
 
 #include <algorithm>
 
+#include "engine/char_class.hpp"
 #include "engine/font.hpp"
 #include "engine/renderer.hpp"
 
@@ -64,16 +64,7 @@ bool isTagSign(char32_t c) { return c == U'#' || c == U'@' || c == U'＃' || c =
 // A letter that continues a hashtag or a mention (an id may hold a hyphen).
 bool continuesTag(char32_t sign, char32_t c) {
     bool mention = sign == U'@' || sign == U'＠';
-    return u_isalnum(UChar32(c)) || (U_GET_GC_MASK(UChar32(c)) & (U_GC_M_MASK | U_GC_PC_MASK)) ||
-           (mention && c == U'-');
-}
-
-// A star, a note, an arrow: it belongs to the word it follows. Emoji shown as pictures stand
-// alone, like ideographs.
-bool clingsToWordBefore(char32_t c) {
-    auto s = UChar32(c);
-    return (U_GET_GC_MASK(s) & U_GC_S_MASK) && !u_hasBinaryProperty(s, UCHAR_EMOJI_PRESENTATION) &&
-           !u_hasBinaryProperty(s, UCHAR_REGIONAL_INDICATOR);
+    return continuesWord(c) || (mention && c == U'-');
 }
 
 // A hashtag or a mention is never split, and a symbol never starts a line away from the word it
