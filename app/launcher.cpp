@@ -40,17 +40,24 @@
 namespace app {
 
 const char* resourceRootDefault();  // set at build time
+const char* assetDirDefault();
 
-std::string resourceRoot() {
-    // Beside the executable first (an installed game), then the source tree it was built from.
+ResourceDirs resourceDirs() {
+    // An installed game keeps everything in ../share/tmitter beside its own folder, wherever the
+    // tree was moved or unpacked; a game in a build folder falls back to where it was built from.
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+        auto installed = exe.parent_path().parent_path() / "share" / "tmitter";
+        if (std::filesystem::exists(installed / "res" / "settings.plist"))
+            return {installed.string(), (installed / "assets").string()};
         for (auto dir : {exe.parent_path(), exe.parent_path().parent_path()})
-            if (std::filesystem::exists(dir / "res" / "settings.plist")) return dir.string();
+            if (std::filesystem::exists(dir / "res" / "settings.plist")) return {dir.string(), assetDirDefault()};
     }
-    return resourceRootDefault();
+    return {resourceRootDefault(), assetDirDefault()};
 }
+
+std::string resourceRoot() { return resourceDirs().root; }
 
 namespace {
 
@@ -68,12 +75,12 @@ void setUpTimeAndChance(const Options& o) {
 
 void setUpResources(const Options& o) {
     auto& files = eng::FileUtils::get();
-    std::string root = resourceRoot();
-    files.addSearchPath(root);
-    files.addSearchPath(root + "/res");
+    ResourceDirs dirs = resourceDirs();
+    files.addSearchPath(dirs.root);
+    files.addSearchPath(dirs.root + "/res");
     // The pictures and sounds the build draws and synthesises, after the hand-made files.
-    files.addSearchPath(TM_ASSET_DIR);
-    files.addSearchPath(TM_ASSET_DIR "/res");
+    files.addSearchPath(dirs.assets);
+    files.addSearchPath(dirs.assets + "/res");
     if (!o.story.empty()) files.setOverride("settings.plist", std::filesystem::absolute(o.story).string());
 }
 

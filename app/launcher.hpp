@@ -10,7 +10,13 @@ namespace app {
 // Runs until the window closes or, headless, until the script ends. Returns the exit status.
 int launch(const Options& options);
 
-// The folder the shipped resources ("res/…") are found under.
-std::string resourceRoot();
+// The folders the shipped resources ("res/…") and the pictures and sounds made at build time
+// ("res/…" too) are found under: the installed tree's, else the build tree's.
+struct ResourceDirs {
+    std::string root;
+    std::string assets;
+};
+ResourceDirs resourceDirs();
+std::string resourceRoot();  // resourceDirs().root
 
 }  // namespace app

@@ -2,11 +2,14 @@
 // their overlay sheets set in the game's font) and synthesises its music and effects from
 // res/sound/tracks.txt, into OUT_DIR/res, a folder the game searches like its own res folder.
 // Run by the build; fails the build on any broken source.
+//   asset_gen --icons SVG OUT_DIR NAME: the desktop's icons of the game (icon_sizes.hpp).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
+#include "tools/asset_gen/icon_sizes.hpp"
 #include "tools/asset_gen/picture_builder.hpp"
 #include "tools/asset_gen/sound_builder.hpp"
 #include "tools/asset_gen/story_texts.hpp"
@@ -33,7 +36,15 @@ void useGameFonts(const fs::path& res, assetgen::TextPainter& text) {
 
 }  // namespace
 
+int icons(const fs::path& svg, const fs::path& outDir, const std::string& name) {
+    std::string error;
+    if (assetgen::drawIconSizes(svg, outDir, name, &error)) return 0;
+    std::fprintf(stderr, "asset_gen: %s\n", error.c_str());
+    return 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--icons") return icons(argv[2], argv[3], argv[4]);
     if (argc != 3) {
         std::fprintf(stderr, "usage: asset_gen RES_DIR OUT_DIR\n");
         return 2;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/launcher.hpp"
 #include "app/route_script.hpp"
 #include "engine/plist.hpp"
 #include "state/story_analysis.hpp"
@@ -94,7 +95,7 @@ struct RouteArgs {
 };
 
 bool routeArgs(const std::vector<std::string>& args, RouteArgs& r) {
-    r.options.resourceDir = TM_RES_ROOT "/res";
+    r.options.resourceDir = app::resourceRoot() + "/res";  // the installed game's, or the build tree's
     for (size_t i = 0; i < args.size(); ++i) {
         bool hasValue = i + 1 < args.size();
         if (args[i] == "--out" && hasValue) r.out = args[++i];

@@ -1,0 +1,52 @@
+# Installing the game: `cmake --install build --prefix P` gives
+#   P/bin/tmitter, P/bin/tmitter-story
+#   P/share/tmitter/res (the hand-made resources), P/share/tmitter/assets/res (those made at build time)
+#   the menu entry, the icons, the AppStream metadata and the manual pages.
+# The game finds its resources in ../share/tmitter beside its own folder, so the tree can be moved.
+# `cpack -G DEB` (scripts/package) turns the same tree into a Debian package.
+include(GNUInstallDirs)
+
+set(TM_APP_ID com.example.tmitter)  # the menu entry's, the icon's and the metadata's name
+set(TM_VERSION 1.0.0)
+set(TM_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
+set(TM_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+
+add_custom_command(OUTPUT ${TM_ICON_DIR}/icons.stamp
+                   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                           $<TARGET_FILE:asset_gen> --icons ${TM_PACKAGING}/tmitter.svg ${TM_ICON_DIR} ${TM_APP_ID}
+                   COMMAND ${CMAKE_COMMAND} -E touch ${TM_ICON_DIR}/icons.stamp
+                   DEPENDS asset_gen ${TM_PACKAGING}/tmitter.svg
+                   COMMENT "Drawing the desktop's icons of the game")
+add_custom_target(desktop_icons ALL DEPENDS ${TM_ICON_DIR}/icons.stamp)
+
+set(TM_SHARE ${CMAKE_INSTALL_DATADIR}/tmitter)
+install(TARGETS tmitter tmitter-story RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The art's and the sounds' text sources stay behind: the game reads what was made from them.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/res/ DESTINATION ${TM_SHARE}/res
+        PATTERN art EXCLUDE PATTERN tracks.txt EXCLUDE)
+install(DIRECTORY ${TM_ASSET_DIR}/res/ DESTINATION ${TM_SHARE}/assets/res)
+install(FILES ${TM_PACKAGING}/${TM_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TM_PACKAGING}/${TM_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${TM_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor PATTERN icons.stamp EXCLUDE)
+install(FILES ${TM_PACKAGING}/tmitter.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${TM_APP_ID}.svg)
+install(FILES ${TM_PACKAGING}/tmitter.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${TM_PACKAGING}/tmitter-story.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian package: the libraries' packages come from dpkg-shlibdeps (runtime packages only),
+# the font and the desktop's helpers are named here.
+set(CPACK_PACKAGE_NAME tmitter)
+set(CPACK_PACKAGE_VERSION ${TM_VERSION})
+set(CPACK_PACKAGE_CONTACT "Tmitter developers <tmitter@example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "story game on a parody social network")
+set(CPACK_PACKAGE_DESCRIPTION "Seven followers post to a shared timeline and talk to you in threads of their own;\n
+you answer with prepared choices, and a careless answer sets a story on fire.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.com/tmitter)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, graphviz")
+set(CPACK_GENERATOR DEB)
+include(CPack)
