@@ -20,6 +20,7 @@
 #include "app/save_file.hpp"
 #include "app/script_runner.hpp"
 #include "app/test_scene.hpp"
+#include "app/window_notices.hpp"
 #include "engine/application.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
@@ -124,6 +125,23 @@ bool isScreenType(const std::string& word) {
     return false;
 }
 
+std::unique_ptr<host::RecordingHost> makeDesktopHost(const std::string& dataDir) {
+    auto desktop = std::make_unique<host::DesktopHost>(dataDir);
+    desktop->setNoticeLooks(noticeLook);
+    return desktop;
+}
+
+// A click on a notice brings the window to the front and the player to the follower's thread.
+void connectNoticeClicks(host::Host& host, eng::Application& application) {
+    auto callbacks = host.callbacks();
+    callbacks.noticeOpened = [&application](int follower) {
+        eng::log("notice %d clicked", follower);
+        application.raiseWindow();
+        openNoticeThread(follower);
+    };
+    host.setCallbacks(callbacks);
+}
+
 void addGameCommands(ScriptRunner& runner) {
     addNoticeCommands(runner);
     addSaveCommands(runner);
@@ -171,9 +189,10 @@ int launch(const Options& options) {
     // Headless play only records what it asks of the device; the window posts real notices.
     std::unique_ptr<host::RecordingHost> host;
     if (options.headless) host = std::make_unique<host::RecordingHost>();
-    else host = std::make_unique<host::DesktopHost>(dataDir);
+    else host = makeDesktopHost(dataDir);
     host->setVideoSource(HouseVideo::hostSource());  // the desktop's rewarded videos are our own
     HostCallbacks::connect(*host);
+    if (!options.headless) connectNoticeClicks(*host, application);
     Platform::get() = Platform{store.get(), &application.audio(), host.get()};
 
     if (options.testScene) {
@@ -181,6 +200,7 @@ int launch(const Options& options) {
     } else {
         application.onBackground = [] { AppMain::getInstance()->applicationDidEnterBackground(); };
         application.onForeground = [] { AppMain::getInstance()->applicationWillEnterForeground(); };
+        application.onFront = windowInFront;
         AppMain::getInstance()->applicationDidFinishLaunching();
     }
 

@@ -184,6 +184,7 @@ void Application::run(const std::function<void(float)>& perFrame, const std::fun
         waitForEvents(planned);
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
+        settleWindow();
         if (mQuit) break;
         Uint64 now = SDL_GetPerformanceCounter();
         // A long stall (a dragged window, a debugger) counts as one slow frame, not a jump.
@@ -224,18 +225,50 @@ void Application::setBackground(bool bg) {
     if (!bg && onForeground) onForeground();
 }
 
+// A window being mapped may pass through hidden before it is shown; a leave counts only once the
+// window has been on the screen, and only what a batch of events ends with counts, so a
+// hide-and-show inside one batch is not a trip to the background and back.
+void Application::windowEvent(int event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_EXPOSED: mExposed = true; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        if (mExposed) mWantBackground = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN: mWantBackground = false; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+        bool inFront = event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        if (inFront == mInFront) break;
+        mInFront = inFront;
+        if (onFront && !mBackground) onFront(inFront);
+        break;
+    }
+    default: break;
+    }
+}
+
+void Application::settleWindow() { setBackground(mWantBackground); }
+
+void Application::raiseWindow() {
+    if (!mWindow || mConfig.headless) return;
+    SDL_RestoreWindow(mWindow);
+    SDL_RaiseWindow(mWindow);
+}
+
 void Application::handle(const SDL_Event& e) {
     auto& touches = Director::get().touches();
     switch (e.type) {
     case SDL_QUIT:
         // Closing the window is leaving the screen, then the end of the process.
+        mWantBackground = true;
         setBackground(true);
         mQuit = true;
         break;
     case SDL_WINDOWEVENT:
         mRedraw = true;
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) setBackground(true);
-        if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) setBackground(false);
+        windowEvent(e.window.event);
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) touches.began(toDesign(float(e.button.x), float(e.button.y)));

@@ -54,9 +54,14 @@ public:
     SDL_Window* window() { return mWindow; }
     Renderer* renderer() { return mRenderer.get(); }
 
-    // The platform's events, set by the game.
+    // The platform's events, set by the game. Only a minimised (or hidden) window has left the
+    // screen; the window being mapped at start is not leaving it.
     std::function<void()> onBackground;
     std::function<void()> onForeground;
+    // The window came in front (focused) or went behind another (covered, focus elsewhere) while
+    // on the screen: not the background, but the player may not see it.
+    std::function<void(bool inFront)> onFront;
+    void raiseWindow();  // brings the window to the front, restored and focused
     // Input that widgets consume; set by whoever provides scroll views and text boxes.
     std::function<void(Vec2 point, float dy)> onWheel;
     std::function<void(const SDL_Event&)> onTextEvent;
@@ -68,6 +73,8 @@ private:
     void setBackground(bool bg);
     void placeWindow();
     void keepPlace() const;
+    void windowEvent(int event);
+    void settleWindow();  // after a batch of events: what the window's events came to
     Vec2 toDesign(float x, float y) const;
 
     AppConfig mConfig;
@@ -78,6 +85,9 @@ private:
     bool mStarted = false;
     bool mQuit = false;
     bool mBackground = false;
+    bool mExposed = false;     // the window has been drawn on the screen once
+    bool mWantBackground = false;  // what this batch of window events says
+    bool mInFront = true;
     bool mRedraw = true;  // the window lost its picture (shown, exposed, resized): draw it again
     Vec2 mMouse;
 };

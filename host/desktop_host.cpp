@@ -2,7 +2,6 @@
 
 #include "host/web_address.hpp"
 
-#include <libnotify/notify.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,6 +14,7 @@
 
 #include "engine/clipboard.hpp"
 #include "engine/clock.hpp"
+#include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "host/store_page.hpp"
 
@@ -36,67 +36,44 @@ std::string forLog(const std::string& text) {
     return out;
 }
 
-// The desktop's notification service, one notification per notice number. Used from the host's
-// worker thread only.
-struct DesktopNotices {
-    bool started = false;
-    bool failed = false;
-    std::map<int, NotifyNotification*> shown;
-
-    ~DesktopNotices() {
-        for (auto& [id, n] : shown) g_object_unref(G_OBJECT(n));
-        if (started) notify_uninit();
-    }
-    bool start() {
-        if (!started && !failed) {
-            started = notify_init("Tmitter");
-            failed = !started;
-            if (failed) std::fprintf(stderr, "tmitter: no desktop notifications on this desktop\n");
-        }
-        return started;
-    }
-    void post(int id, const std::string& message) {
-        if (!start()) return;
-        withdraw(id);  // a notice of the same number replaces the one before
-        NotifyNotification* n = notify_notification_new("Tmitter", message.c_str(), nullptr);
-        GError* error = nullptr;
-        if (!notify_notification_show(n, &error)) {
-            std::fprintf(stderr, "tmitter: the notice %d could not be shown: %s\n", id, error ? error->message : "?");
-            if (error) g_error_free(error);
-            g_object_unref(G_OBJECT(n));
-            return;
-        }
-        shown[id] = n;
-    }
-    void withdraw(int id) {
-        auto it = shown.find(id);
-        if (it == shown.end()) return;
-        notify_notification_close(it->second, nullptr);
-        g_object_unref(G_OBJECT(it->second));
-        shown.erase(it);
-    }
-};
-
 }  // namespace
 
 DesktopHost::DesktopHost(std::string dataDir) : mDataDir(std::move(dataDir)) {
-    auto notices = std::make_shared<DesktopNotices>();
-    mPost = [notices](int id, const std::string& message) { notices->post(id, message); };
-    mWithdraw = [notices](int id) { notices->withdraw(id); };
-    mWorker = std::thread([this] { run(); });
+    auto desktop = std::make_shared<DesktopNotices>([this, alive = mAlive](int id) { noticeClicked(alive, id); });
+    startWorker([desktop](int id, const std::string& message, const NoticeLook& look) { desktop->post(id, message, look); },
+                [desktop](int id) { desktop->withdraw(id); });
 }
 
-DesktopHost::DesktopHost(Post post, Withdraw withdraw)
-    : mPost(std::move(post)), mWithdraw(std::move(withdraw)), mWorker([this] { run(); }) {}
+DesktopHost::DesktopHost(Post post, Withdraw withdraw) {
+    startWorker([post = std::move(post)](int id, const std::string& message, const NoticeLook&) { post(id, message); },
+                std::move(withdraw));
+}
+
+void DesktopHost::startWorker(Show post, Withdraw withdraw) {
+    mNotices = std::make_shared<Notices>();
+    mNotices->post = std::move(post);
+    mNotices->withdraw = std::move(withdraw);
+    mWorker = std::thread([notices = mNotices] { notices->run(); });
+}
 
 DesktopHost::~DesktopHost() {
+    *mAlive = false;
     reapChildren();
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mStop = true;
-    }
-    mWake.notify_all();
-    mWorker.join();
+    std::unique_lock<std::mutex> lock(mNotices->mutex);
+    mNotices->stop = true;
+    mNotices->wake.notify_all();
+    bool finished = mNotices->wake.wait_for(lock, kStopWait, [this] { return mNotices->finished; });
+    lock.unlock();
+    if (finished) mWorker.join();
+    else mWorker.detach();  // inside a call the desktop does not answer; it ends with the process
+}
+
+// A click comes on the notices' own thread; the game hears of it on the main thread, where the
+// host is also destroyed: a click that comes after the host has gone is dropped there.
+void DesktopHost::noticeClicked(const std::shared_ptr<bool>& alive, int id) {
+    eng::Director::get().mainQueue().post([this, alive, id] {
+        if (*alive && callbacks().noticeOpened) callbacks().noticeOpened(id);
+    });
 }
 
 // ---- share, analytics, addresses, API level
@@ -173,67 +150,70 @@ void DesktopHost::reapChildren() {
 
 void DesktopHost::showLocalNotification(const std::string& message, int seconds, int id) {
     RecordingHost::showLocalNotification(message, seconds, id);
+    NoticeLook look = mLooks ? mLooks(id) : NoticeLook{};
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mDue[id] = {std::chrono::steady_clock::now() + std::chrono::seconds(seconds), message};
-        mWithdrawRequests.erase(id);
+        std::lock_guard<std::mutex> lock(mNotices->mutex);
+        mNotices->due[id] = {std::chrono::steady_clock::now() + std::chrono::seconds(seconds), message, look};
+        mNotices->withdrawRequests.erase(id);
     }
-    mWake.notify_all();
+    mNotices->wake.notify_all();
 }
 
 void DesktopHost::cancelLocalNotification(int id) {
     RecordingHost::cancelLocalNotification(id);
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mDue.erase(id);
-        mWithdrawRequests.insert(id);
+        std::lock_guard<std::mutex> lock(mNotices->mutex);
+        mNotices->due.erase(id);
+        mNotices->withdrawRequests.insert(id);
     }
-    mWake.notify_all();
+    mNotices->wake.notify_all();
 }
 
-void DesktopHost::run() {
-    std::unique_lock<std::mutex> lock(mMutex);
-    while (!mStop) {
+void DesktopHost::Notices::run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stop) {
         withdrawRequested(lock);
         postDue(lock);
-        if (mStop || !mWithdrawRequests.empty()) continue;
-        if (mDue.empty()) {
-            mWake.wait(lock);
+        if (stop || !withdrawRequests.empty()) continue;
+        if (due.empty()) {
+            wake.wait(lock);
         } else {
             TimePoint next = TimePoint::max();
-            for (auto& [id, due] : mDue) next = std::min(next, due.at);
-            mWake.wait_until(lock, next);
+            for (auto& [id, d] : due) next = std::min(next, d.at);
+            wake.wait_until(lock, next);
         }
     }
+    finished = true;
+    wake.notify_all();
 }
 
 // The calls out go without the lock, so the game never waits for the desktop.
-void DesktopHost::withdrawRequested(std::unique_lock<std::mutex>& lock) {
+void DesktopHost::Notices::withdrawRequested(std::unique_lock<std::mutex>& lock) {
     std::set<int> ids;
-    ids.swap(mWithdrawRequests);
+    ids.swap(withdrawRequests);
     for (int id : ids) {
-        if (!mShown.erase(id)) continue;
+        if (!shown.erase(id)) continue;
         lock.unlock();
-        mWithdraw(id);
+        withdraw(id);
         lock.lock();
     }
 }
 
-void DesktopHost::postDue(std::unique_lock<std::mutex>& lock) {
+void DesktopHost::Notices::postDue(std::unique_lock<std::mutex>& lock) {
     auto now = std::chrono::steady_clock::now();
-    for (auto it = mDue.begin(); it != mDue.end();) {
+    for (auto it = due.begin(); it != due.end() && !stop;) {
         if (it->second.at > now) {
             ++it;
             continue;
         }
         int id = it->first;
-        std::string message = std::move(it->second.message);
-        it = mDue.erase(it);
-        mShown.insert(id);
+        Due d = std::move(it->second);
+        it = due.erase(it);
+        shown.insert(id);
         lock.unlock();
-        mPost(id, message);
+        post(id, d.message, d.look);
         lock.lock();
-        it = mDue.upper_bound(id);  // the map may have changed while unlocked
+        it = due.upper_bound(id);  // the map may have changed while unlocked
     }
 }
 

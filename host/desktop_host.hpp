@@ -6,17 +6,21 @@
 //                is refused and logged. The store page is the store's web page for the package
 //   API level    0: there is no phone platform under the window
 //   notices      a local notice becomes a desktop notification once its delay has passed (the game
-//                only asks for notices while it is in the background, and withdraws them all when
-//                it comes back), and a cancel withdraws it again, pending or shown
+//                only asks for notices while it is away or its window is not in front, and
+//                withdraws them all when it comes back), and a cancel withdraws it again, pending
+//                or shown. Clicking one tells the game (Callbacks::noticeOpened, main thread)
 //
 // The delays are kept by one worker thread, which also makes every call into the desktop's
 // notification service, so that service is only ever used from one thread. The destructor stops
-// and joins it: nothing is left running at shutdown, and notices not yet due are dropped.
+// it and waits a moment for it: a worker still inside a call to a desktop that does not answer
+// is left behind (it owns everything it uses), so closing the game never waits for the desktop.
+// Notices not yet due are dropped.
 #pragma once
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,6 +29,7 @@
 
 #include <sys/types.h>
 
+#include "host/desktop_notices.hpp"
 #include "host/recording_host.hpp"
 
 namespace host {
@@ -36,6 +41,9 @@ public:
     using Clipboard = std::function<bool(const std::string& text)>;  // true once the text is there
     // Starts a program from its argument vector (argv[0] looked up on the PATH); true if it started.
     using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+    // How the notice of a number looks (the follower's name and picture); asked on the main thread.
+    using Looks = std::function<NoticeLook(int id)>;
+    static constexpr auto kStopWait = std::chrono::milliseconds(200);  // for a worker inside a call
 
     // Notices go to the desktop's notification service; analytics into `dataDir` (none when empty).
     explicit DesktopHost(std::string dataDir = {});
@@ -47,6 +55,7 @@ public:
     void setDataDir(std::string dir) { mDataDir = std::move(dir); }
     void setClipboard(Clipboard c) { mClipboard = std::move(c); }  // in place of the desktop's
     void setLauncher(Launcher l) { mLauncher = std::move(l); }     // in place of posix_spawn
+    void setNoticeLooks(Looks l) { mLooks = std::move(l); }
 
     void showShareDialog(const std::string& text, const std::string& app, const std::string& image) override;
     void trackEvent(const std::string& category, const std::string& action, const std::string& label) override;
@@ -69,27 +78,38 @@ private:
     void reapChildren();                               // the browsers' launchers that have ended
 
     using TimePoint = std::chrono::steady_clock::time_point;
+    using Show = std::function<void(int id, const std::string& message, const NoticeLook& look)>;
     struct Due {
         TimePoint at;
         std::string message;
+        NoticeLook look;
     };
-    void run();
-    void postDue(std::unique_lock<std::mutex>& lock);
-    void withdrawRequested(std::unique_lock<std::mutex>& lock);
+    // Everything the worker uses, shared with it, so that a worker left behind owns what it touches.
+    struct Notices {
+        Show post;
+        Withdraw withdraw;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::map<int, Due> due;          // waiting for their delay
+        std::set<int> shown;             // posted and not withdrawn (worker's view)
+        std::set<int> withdrawRequests;  // cancelled since the worker last looked
+        bool stop = false;
+        bool finished = false;           // the worker has returned
+        void run();
+        void postDue(std::unique_lock<std::mutex>& lock);
+        void withdrawRequested(std::unique_lock<std::mutex>& lock);
+    };
+    void startWorker(Show post, Withdraw withdraw);
+    void noticeClicked(const std::shared_ptr<bool>& alive, int id);  // any thread; `alive` read on the main thread
 
     std::string mDataDir;
     Clipboard mClipboard;
     Launcher mLauncher;
+    Looks mLooks;
     std::vector<pid_t> mChildren;  // started by spawn() and not yet reaped
-    Post mPost;
-    Withdraw mWithdraw;
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::map<int, Due> mDue;          // waiting for their delay
-    std::set<int> mShown;             // posted and not withdrawn (worker's view)
-    std::set<int> mWithdrawRequests;  // cancelled since the worker last looked
-    bool mStop = false;
-    std::thread mWorker;              // last: starts once everything above exists
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // false once the host is going
+    std::shared_ptr<Notices> mNotices;
+    std::thread mWorker;
 };
 
 }  // namespace host

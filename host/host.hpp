@@ -23,6 +23,7 @@ public:
         std::function<void(const std::string& note)> shareClosed;
         std::function<void()> videoClosed;      // a rewarded video has finished or closed
         std::function<void()> rectangleClosed;  // the rectangle ad has closed
+        std::function<void(int id)> noticeOpened;  // the player clicked the notice `id` (a follower number)
     };
 
     virtual ~Host() = default;

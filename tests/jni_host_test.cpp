@@ -214,7 +214,7 @@ TEST_F(JniHostTest, TheActivitysCallsReachTheGameOnItsMainThread) {
         heard.push_back(std::move(what));
     };
     h.setCallbacks({[&](const std::string& n) { note("share closed [" + n + "]"); }, [&] { note("video closed"); },
-                    [&] { note("rectangle closed"); }});
+                    [&] { note("rectangle closed"); }, {}});
 
     callStandIn("closeEverything", "()V");  // the activity's own thread calls the native functions
     EXPECT_TRUE(heard.empty()) << "nothing runs before the main thread takes it";
