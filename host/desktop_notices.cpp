@@ -43,10 +43,10 @@ void complain(const char* what, GError* error) {
 DesktopNotices::DesktopNotices(std::function<void(int id)> clicked) : mClicked(std::move(clicked)) {}
 
 DesktopNotices::~DesktopNotices() {
-    if (mLoop) {
-        g_main_loop_quit(mLoop);
+    if (mSignals.joinable()) {
+        mStop = true;
+        g_main_context_wakeup(mContext);
         mSignals.join();
-        g_main_loop_unref(mLoop);
     }
     if (mSubscription) g_dbus_connection_signal_unsubscribe(mBus, mSubscription);
     if (mContext) g_main_context_unref(mContext);
@@ -69,8 +69,9 @@ bool DesktopNotices::connect() {
     mSubscription = g_dbus_connection_signal_subscribe(mBus, nullptr, kInterface, nullptr, kPath, nullptr,
                                                        G_DBUS_SIGNAL_FLAGS_NONE, signalArrived, this, nullptr);
     g_main_context_pop_thread_default(mContext);
-    mLoop = g_main_loop_new(mContext, FALSE);
-    mSignals = std::thread([loop = mLoop] { g_main_loop_run(loop); });
+    mSignals = std::thread([this] {
+        while (!mStop) g_main_context_iteration(mContext, TRUE);
+    });
     return true;
 }
 

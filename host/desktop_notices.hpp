@@ -7,6 +7,7 @@
 // couple of seconds, not D-Bus's 25). Clicks arrive on a thread of this object's own, which only
 // ever waits for the bus, never for a call of ours.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,7 +17,6 @@
 
 struct _GDBusConnection;
 struct _GMainContext;
-struct _GMainLoop;
 
 namespace host {
 
@@ -50,7 +50,7 @@ private:
     _GDBusConnection* mBus = nullptr;
     bool mFailed = false;
     _GMainContext* mContext = nullptr;
-    _GMainLoop* mLoop = nullptr;
+    std::atomic<bool> mStop = false;
     unsigned mSubscription = 0;
     std::thread mSignals;
     std::mutex mMutex;                // mShown is also read by the click thread
