@@ -39,7 +39,10 @@ std::string forLog(const std::string& text) {
 }  // namespace
 
 DesktopHost::DesktopHost(std::string dataDir) : mDataDir(std::move(dataDir)) {
-    auto desktop = std::make_shared<DesktopNotices>([this, alive = mAlive](int id) { noticeClicked(alive, id); });
+    // The game's queue is taken here, on the main thread; a click comes on the notices' own thread.
+    eng::MainQueue* queue = &eng::Director::get().mainQueue();
+    auto desktop = std::make_shared<DesktopNotices>([this, queue, alive = mAlive](int id) { noticeClicked(*queue, alive, id); });
+    mDesktop = desktop;
     startWorker([desktop](int id, const std::string& message, const NoticeLook& look) { desktop->post(id, message, look); },
                 [desktop](int id) { desktop->withdraw(id); });
 }
@@ -58,6 +61,7 @@ void DesktopHost::startWorker(Show post, Withdraw withdraw) {
 
 DesktopHost::~DesktopHost() {
     *mAlive = false;
+    if (mDesktop) mDesktop->forgetClicks();  // it may outlive the host with a worker left behind
     reapChildren();
     std::unique_lock<std::mutex> lock(mNotices->mutex);
     mNotices->stop = true;
@@ -70,8 +74,8 @@ DesktopHost::~DesktopHost() {
 
 // A click comes on the notices' own thread; the game hears of it on the main thread, where the
 // host is also destroyed: a click that comes after the host has gone is dropped there.
-void DesktopHost::noticeClicked(const std::shared_ptr<bool>& alive, int id) {
-    eng::Director::get().mainQueue().post([this, alive, id] {
+void DesktopHost::noticeClicked(eng::MainQueue& queue, const std::shared_ptr<bool>& alive, int id) {
+    queue.post([this, alive, id] {
         if (*alive && callbacks().noticeOpened) callbacks().noticeOpened(id);
     });
 }

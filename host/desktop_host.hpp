@@ -32,6 +32,10 @@
 #include "host/desktop_notices.hpp"
 #include "host/recording_host.hpp"
 
+namespace eng {
+class MainQueue;
+}
+
 namespace host {
 
 class DesktopHost : public RecordingHost {
@@ -100,7 +104,8 @@ private:
         void withdrawRequested(std::unique_lock<std::mutex>& lock);
     };
     void startWorker(Show post, Withdraw withdraw);
-    void noticeClicked(const std::shared_ptr<bool>& alive, int id);  // any thread; `alive` read on the main thread
+    // Any thread; `alive` is read on the main thread, where the queue runs.
+    void noticeClicked(eng::MainQueue& queue, const std::shared_ptr<bool>& alive, int id);
 
     std::string mDataDir;
     Clipboard mClipboard;
@@ -109,6 +114,7 @@ private:
     std::vector<pid_t> mChildren;  // started by spawn() and not yet reaped
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // false once the host is going
     std::shared_ptr<Notices> mNotices;
+    std::shared_ptr<DesktopNotices> mDesktop;  // the desktop's service; none with notices of the caller's
     std::thread mWorker;
 };
 

@@ -118,10 +118,17 @@ void DesktopNotices::withdraw(int id) {
     else complain("a notice could not be withdrawn", error);
 }
 
+void DesktopNotices::forgetClicks() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mClicked = nullptr;
+}
+
 void DesktopNotices::onSignal(const std::string& name, unsigned serverId, const std::string& action) {
     int id = 0;
+    std::function<void(int)> clicked;
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        clicked = mClicked;
         for (auto it = mShown.begin(); it != mShown.end(); ++it) {
             if (it->second != serverId) continue;
             id = it->first;
@@ -129,7 +136,7 @@ void DesktopNotices::onSignal(const std::string& name, unsigned serverId, const 
             break;
         }
     }
-    if (id != 0 && name == "ActionInvoked" && action == kDefaultAction && mClicked) mClicked(id);
+    if (id != 0 && name == "ActionInvoked" && action == kDefaultAction && clicked) clicked(id);
 }
 
 }  // namespace host

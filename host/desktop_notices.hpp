@@ -37,6 +37,7 @@ public:
     DesktopNotices(const DesktopNotices&) = delete;
     DesktopNotices& operator=(const DesktopNotices&) = delete;
 
+    void forgetClicks();  // no more calls of `clicked`, from any thread
     void post(int id, const std::string& message, const NoticeLook& look);
     void withdraw(int id);
 
@@ -53,7 +54,7 @@ private:
     std::atomic<bool> mStop = false;
     unsigned mSubscription = 0;
     std::thread mSignals;
-    std::mutex mMutex;                // mShown is also read by the click thread
+    std::mutex mMutex;                // mShown and mClicked are also used by the click thread
     std::map<int, unsigned> mShown;   // notice number → the server's id
 };
 
