@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -214,13 +215,16 @@ TEST_F(DesktopNotices, AClickReachesTheGameOnTheMainThreadWithTheFollowerNumber)
         desktop.showLocalNotification("a", 0, 2);
         desktop.showLocalNotification("b", 0, 5);
         ASSERT_EQ(server.awaitNotices(2).size(), 2u);
-        server.click(2);  // the server's second notice: follower 5's
+        // The server's second notice is follower 5's. The game learns the server's number from the
+        // answer to its call, which may still be on its way: the player clicks again until it lands.
         for (int i = 0; i < 500 && opened.empty(); ++i) {
+            if (i % 20 == 0) server.click(2);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             eng::Director::get().mainQueue().drain();
         }
     }
-    EXPECT_EQ(opened, std::vector<int>{5});
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), 5), long(opened.size())) << "only follower 5's thread";
 }
 
 TEST_F(DesktopNotices, AServerThatNeverAnswersDoesNotHoldTheClose) {
