@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/game_process.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,20 +87,17 @@ Crashed playThenCrash(const fs::path& work, const std::string& service, size_t e
     std::vector<std::string> args = {TM_TMITTER, "--clock", "1767225600", "--seed", "3", "--story",
                                      std::string(TM_FIXTURES) + "/story/screens.plist", "--data-dir", data.string(),
                                      "--script", script.string()};
+    std::vector<std::string> env = tmtest::environmentWith({
+        "SDL_VIDEODRIVER=offscreen",  // the window, never on the developer's screen
+        "SDL_VIDEO_EGL_DRIVER=none", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL=" + service,
+        "TMITTER_AD_CONFIG_KEY=" + kSecret});
+    std::vector<char*> argv = tmtest::pointersTo(args), envp = tmtest::pointersTo(env);
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // the window, never on the developer's screen
-        setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("TMITTER_AD_CONFIG_URL", service.c_str(), 1);
-        setenv("TMITTER_AD_CONFIG_KEY", kSecret.c_str(), 1);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);

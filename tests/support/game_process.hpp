@@ -39,6 +39,27 @@ struct GameEnd {
     std::string output;
 };
 
+// The test's own environment with `extra` (NAME=value) laid over it, ready for execve: built
+// before the fork, since a child of a process with threads may not allocate.
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e, name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& x : extra) replaced = replaced || x.substr(0, x.find('=')) == name;
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+inline std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& t : texts) pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Plays `script` on the store in `dataDir`; the script and the output are kept beside it.
 inline GameEnd runGame(const std::filesystem::path& dataDir, const std::string& script, const GameProcess& p = {}) {
     std::filesystem::path work = dataDir.parent_path();
@@ -48,21 +69,19 @@ inline GameEnd runGame(const std::filesystem::path& dataDir, const std::string& 
                                      std::to_string(p.seed), "--data-dir", dataDir.string(), "--script",
                                      scriptFile.string()};
     args.insert(args.end(), p.args.begin(), p.args.end());
+    std::vector<std::string> env = environmentWith(p.env);
+    std::vector<char*> argv = pointersTo(args), envp = pointersTo(env);
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
-        for (const auto& e : p.env) putenv(strdup(e.c_str()));
         rlimit limit{p.fileSizeLimit, p.fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the game
         if (p.obeyPermissions)  // root keeps these through exec unless they leave the bounding set
             for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     int raw = 0;
