@@ -7,7 +7,10 @@
 //   frame/navigation.cpp     scene factories and moving between screens
 //   frame/text_helpers.cpp   labels, placeholders and the rounded box
 //   state/ (through follower_state.hpp)  follower-state reads
-//   logic/                   the feed and tick, reply engine, follower outcomes, reply timers
+//   logic/                   the feed and tick, reply timers
+//   frame/reply_bar.cpp      the reply bar, the pick and the answer (rules: logic/reply_engine.cpp)
+//   frame/fire_gauge.cpp, frame/follower_release.cpp  the follower outcomes (rules:
+//                            logic/follower_outcomes.cpp)
 //   frame/header_footer.cpp  header, footer, badges;  frame/dialogs.cpp  the dialogs
 //   frame/tmeet_cell.cpp     the cells of every list of posts
 //   screens/profile_editor.cpp  the profile editor and the text-box callbacks
@@ -98,7 +101,7 @@ public:
     virtual void deliverReplyTmeet(int follower);  // the wait has run out: the answer arrives
     // ---- end reply timers
 
-    // ---- reply engine (logic/reply_engine.cpp)
+    // ---- reply engine (frame/reply_bar.cpp; rules: logic/reply_engine.cpp)
     // The reply bar (tag 2003) offering the choice set of a branch; a pick resolves the reply.
     void createReplyBar(int branchId, const eng::Value& choices);
     void createReplyBar();  // closed and disabled: no choice is due
@@ -112,7 +115,7 @@ public:
     void updateRemainingReply();           // the header's reply-speed status: always full
     // ---- end reply engine
 
-    // ---- follower outcomes (logic/follower_outcomes.cpp)
+    // ---- follower outcomes (frame/fire_gauge.cpp, frame/follower_release.cpp; rules: logic/follower_outcomes.cpp)
     void updateFireGauge(int fireFlag);        // moves the current follower's gauge, then animates the bar
     void moveFireGauge(int fireFlag);          // the stored gauge only, not flushed: a pick's own group
     void startFireGaugeAnimation();            // the bar walks to the stored gauge

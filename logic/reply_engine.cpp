@@ -1,28 +1,9 @@
-// The reply engine: the reply bar and its choice panel, the pick of a choice with its outcome
-// (the fire effect, a block, a normal or a flaming end), the follower's answer, and the end of
-// the tutorial at the first use of the open button.
-#include <algorithm>
-#include <cstdio>
+#include "logic/reply_engine.hpp"
 
-#include "engine/action.hpp"
-#include "engine/clock.hpp"
-#include "engine/layout_loader.hpp"
-#include "engine/log.hpp"
-#include "engine/node_path.hpp"
-#include "engine/particle_system.hpp"
-#include "engine/sprite.hpp"
-#include "engine/ui_button.hpp"
-#include "engine/ui_layout.hpp"
-#include "engine/ui_list_view.hpp"
-#include "engine/ui_progress_bar.hpp"
-#include "frame/common.hpp"
-#include "frame/tl_layout.hpp"
-#include "logic/reply_links.hpp"
-#include "services/morvix.hpp"
-#include "sound/sounds.hpp"
+#include "logic/follower_outcomes.hpp"
 #include "state/keys.hpp"
-#include "state/story_routes.hpp"
 #include "state/story_data.hpp"
+#include "state/story_routes.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
 
@@ -30,256 +11,25 @@ namespace keys = state::keys;
 using state::get;
 using state::set;
 
+namespace logic {
+
 namespace {
 
-constexpr int kHeaderTag = 2001;
-constexpr int kReplyBarTag = 2003;
-constexpr int kFireGaugeTag = 2004;
-constexpr int kTouchBlockerTag = 5010;
-constexpr int kTutorialArrowTag = 300;
-constexpr int kStatusTag = 1000;
-constexpr int kReplyBarZ = 10;
-constexpr int kEffectZ = 11;
-constexpr int kTouchBlockerZ = 110;
-constexpr float kPanelOpenAbove = 100;  // the choice panel is open while it sits higher than this
-constexpr float kPanelHeight = 300;     // how much of the list the open panel covers
-constexpr float kListSlide = 0.25f;
-constexpr int kAnswerWait = 3;          // seconds; a choice's "span" only says that an answer comes
-constexpr float kFlamingFrom = 60;      // an end at this gauge or more goes up in flames
-constexpr float kOutcomeDelay = 1.0f;
-constexpr float kGameOverDelay = 3.0f;
-const char* const kReplyBarFile = "res/Reply.csb";
-const char* const kFont = "res/font.fnt";
-const char* const kPlayCategory = "ユーザ情報";
-const char* const kPlayAction = "プレイ状況";
-const eng::Color3B kWhite{255, 255, 255};
+constexpr int kTrueEndFollower = 7;
+constexpr int kMailFollower = 6;
 
-GameManager& gm() { return *GameManager::getInstance(); }
-
-std::string twoDigits(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
-}
-
-std::string numbered(const char* prefix, int n, const char* suffix = "") {
-    return prefix + twoDigits(n) + suffix;
-}
-
-void trackPlay(const std::string& label) { reply_links::trackEvent(kPlayCategory, kPlayAction, label); }
-
-std::shared_ptr<eng::Button> findButton(const eng::NodePtr& root, const std::string& path) {
-    return std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(root, path));
-}
-
-// ---- the reply bar's parts
-
-bool panelIsOpen(const Common& s) { return s.mChoicePanel && s.mChoicePanel->getPositionY() > kPanelOpenAbove; }
-
-// While the end of the list would sit under the open panel, the list moves with the panel, by
-// no more than the panel's height.
-void slideList(Common& s, bool up) {
-    if (!s.mMainList) return;
-    float h = s.mMainList->getContentSize().height;
-    if (!(s.mListHeight > h - kPanelHeight)) return;
-    float d = std::min(kPanelHeight, kPanelHeight - (h - s.mListHeight));
-    s.mMainList->runAction(eng::moveBy(kListSlide, {0, up ? d : -d}));
-    if (up) s.mMainList->jumpToBottom();
-}
-
-// The resend offer is taken back from the header while a pick is made or no choice is due.
-void withdrawResendOffer(Common& s) {
-    auto header = s.getChildByTag(kHeaderTag);
-    if (!header) return;
-    auto movie = findButton(header, "btnMovie");
-    if (!movie) return;
-    movie->setEnabled(false);
-    if (movie->getPositionY() < 50) movie->setPositionY(movie->getPositionY() + 100);
-}
-
-void putUpTouchBlocker(Common& s) {
-    auto blocker = eng::Layout::create();
-    blocker->setContentSize(eng::Director::get().getVisibleSize());
-    blocker->setAnchorPoint({0, 0});
-    blocker->setPosition(0, 0);
-    blocker->setTouchEnabled(true);
-    blocker->setName("touchBlocker");
-    s.addChild(blocker, kTouchBlockerZ, kTouchBlockerTag);
-}
-
-void removeTouchBlocker(Common& s) { s.removeChildByTag(kTouchBlockerTag); }
-
-// Loads a fresh reply bar into mReplyBar and mChoicePanel, not yet on the screen.
-bool loadReplyBar(Common& s) {
-    s.mReplyBar = eng::LayoutLoader::load(kReplyBarFile);
-    if (!s.mReplyBar) {
-        s.mChoicePanel.reset();
-        return false;
-    }
-    s.mReplyBar->setAnchorPoint({0.5f, 0});
-    s.mReplyBar->setPosition(eng::Director::get().getVisibleSize().width * 0.5f, 0);
-    s.mChoicePanel = eng::findNodeByPath(s.mReplyBar, "spriteChoice");
-    return true;
-}
-
-void putReplyBarOn(Common& s) {
-    s.removeChildByTag(kReplyBarTag);
-    s.addChild(s.mReplyBar, kReplyBarZ, kReplyBarTag);
-}
-
-// The hint beside a choice: what the pick does to the gauge, or that it makes the follower block.
-std::string hintPicture(const eng::Value& choice) {
-    bool block = choice.has("block"), end = choice.has("end");
-    if (block && !end) return "hint_block.png";
-    if (block || end) return "";
-    switch (choice["fire_flag"].asInt()) {
-    case 0: return "hint_down.png";
-    case 1: return "hint_up_02.png";
-    case 2: return "hint_up.png";
-    default: return "";
-    }
-}
-
-void dressChoiceButton(Common& s, eng::Button& b, const eng::Value& choice) {
-    std::string text = Common::strReplace(choice["choice"].asString(), "[NAME]", get(*s.mStore, keys::userName));
-    auto label = s.createWithFont(text, kFont, 22);
-    label->setMaxLineWidth(540 / label->getScaleX());  // lines wrap at 540 on screen
-    label->setAlignment(eng::TextHAlignment::Center, eng::TextVAlignment::Center);
-    s.setLabelHeight(label, 22);
-    label->setLineHeight(float(s.getLineHeight(22)));
-    label->setAnchorPoint({0.5f, 0.5f});
-    eng::Size size = b.getContentSize();
-    label->setPosition(size.width * 0.5f, size.height * 0.5f);
-    b.addChild(label);
-    std::string hint = hintPicture(choice);
-    if (hint.empty()) return;
-    auto picture = eng::Sprite::createWithSpriteFrameName(hint);
-    picture->setAnchorPoint({0.5f, 0.5f});
-    picture->setPosition(size.width - 30, size.height * 0.5f);
-    b.addChild(picture);
-}
-
-void bindChoiceButton(Common& s, const std::shared_ptr<eng::Button>& b, int branchId, int position,
-                      const eng::Value& choices) {
-    Common* self = &s;  // the button lives on the screen, so the screen outlives every touch on it
-    std::weak_ptr<eng::Button> weak = b;
-    b->addTouchEventListener([self, weak, branchId, position, choices](eng::Widget*, eng::Widget::TouchEventType t) {
-        auto button = weak.lock();
-        if (!button) return;
-        switch (t) {
-        case eng::Widget::TouchEventType::Began: button->setColor({100, 100, 100}); break;
-        case eng::Widget::TouchEventType::Moved: break;
-        case eng::Widget::TouchEventType::Canceled: button->setColor(kWhite); break;
-        case eng::Widget::TouchEventType::Ended: self->resolveChoice(button, branchId, position, choices); break;
-        }
-    });
-}
-
-// ---- the outcome of a pick
-
-void appendListCell(Common& s, const std::shared_ptr<TlLayout>& cell) {
-    if (!s.mMainList || !cell) return;
-    s.mMainList->pushBackCustomItem(cell);
-    s.mMainList->jumpToBottom();
-}
-
-// The thread's new line as the screen draws it: a mail on the mail screen, a tmeet elsewhere.
-void appendLineCell(Common& s, const std::string& code) {
-    auto cell = gm().mScreenType == kScreenMail ? reply_links::mailCell(s, code) : s.getTimeLineCell(code);
-    appendListCell(s, cell);
-}
-
-void postTimeLine(Common& s, int follower, int classId, int branchId, int index) {
-    state::appendTimeLine(*s.mStore, state::newTmeetCode(eng::Clock::get(), follower, classId, branchId, index));
+void postTimeLine(eng::Store& store, const eng::Clock& clock, int follower, int classId, int branchId, int index) {
+    state::appendTimeLine(store, state::newTmeetCode(clock, follower, classId, branchId, index));
 }
 
 // A group of special tmeets that comes with an answer or an end; it lights the timeline badges.
-void postSpecialTmeets(Common& s, int follower, const eng::Value& carrier) {
-    if (!carrier.has("special_id")) return;
+bool postSpecialTmeets(eng::Store& store, const eng::Clock& clock, int follower, const eng::Value& carrier) {
+    if (!carrier.has("special_id")) return false;
     int id = carrier["special_id"].asInt(), count = carrier["special_count"].asInt();
-    for (int j = 0; j < count; ++j) postTimeLine(s, follower, state::kClassSpecial, id, j);
-    set(*s.mStore, keys::timelineBadge, true);
-    set(*s.mStore, keys::headerBackBadge, true);
-}
-
-// Sometimes, after a pick, the header offers to take the reply back for a video. The service
-// gives the chance in percent; a configured 0 means the game's own default.
-void offerResend(Common& s, bool afterBlock) {
-    int roll = int(eng::Clock::get().random() % 100) + 1;
-    int chance = Morvix::getFrequency("5", afterBlock ? 1 : 0);
-    if (chance == 0) chance = afterBlock ? 30 : 10;
-    if (roll > chance) return;
-    s.mVideoAfterBlock = afterBlock;
-    reply_links::showHeaderMovie(s);
-}
-
-void afterDelay(Common& s, float seconds, std::function<void()> step) {
-    s.runAction(eng::sequence({eng::delayTime(seconds), eng::callFunc(std::move(step))}));
-}
-
-void goToEnding(int type) {
-    gm().mEndingReturnType = gm().mScreenType;
-    Common::changeScreen(type, eng::Transition::fade(1.0f, eng::Color3B::black()), true);
-}
-
-// The picture flies from the middle of the screen into the gauge, whose bar then moves to the
-// gauge the pick has stored already.
-void playFireEffect(Common& s, int follower, int position, int fireFlag) {
-    eng::Size win = eng::Director::get().getVisibleSize();
-    auto picture = eng::Sprite::createWithSpriteFrameName(numbered("effect_", fireFlag + 1, ".png"));
-    picture->setAnchorPoint({0.5f, 0.5f});
-    picture->setPosition(win.width * 0.5f, win.height * 0.5f + 50);
-    picture->setScale(0.5f);
-    if (fireFlag > 0) {
-        if (auto sparks = eng::ParticleSystem::create("particles/fire_reply.plist")) {
-            eng::Size size = picture->getContentSize();
-            sparks->setPosition(size.width * 0.5f, size.height * 0.55f);
-            picture->addChild(sparks, 1);
-        }
-    }
-    s.addChild(picture, kEffectZ);
-    eng::Vec2 target = picture->getPosition();
-    if (auto gauge = s.getChildByTag(kFireGaugeTag)) {
-        eng::Size g = gauge->getContentSize();
-        target = gauge->getPosition() - eng::Vec2{g.width * 0.5f, g.height * 0.5f};
-    }
-    Common* self = &s;
-    eng::Sprite* raw = picture.get();  // the steps run as the picture's own actions
-    picture->runAction(eng::sequence({
-        eng::scaleTo(0.1f, 1.0f), eng::delayTime(1.5f),
-        eng::callFunc([raw, fireFlag] {
-            if (fireFlag >= 0 && fireFlag <= 2) Sounds::playSE(25 + fireFlag);
-            raw->runAction(eng::scaleTo(0.5f, 0.2f));
-        }),
-        eng::moveTo(0.5f, target),
-        eng::callFunc([self, raw] {
-            raw->removeFromParent();
-            self->startFireGaugeAnimation();
-            removeTouchBlocker(*self);
-            offerResend(*self, false);
-        }),
-    }));
-    trackPlay("フォロワー" + twoDigits(follower) + ":リプライ" + twoDigits(position));
-}
-
-// Follower 6 will not be written to again: a grey line says so under the thread.
-void appendNoMoreMailLine(Common& s) {
-    if (!s.mMainList) return;
-    eng::Size win = eng::Director::get().getVisibleSize();
-    auto cell = TlLayout::create();
-    cell->setContentSize({win.width, 70});
-    cell->setAnchorPoint({0.5f, 1});
-    cell->mHeight = 70;
-    auto label = s.createWithFont("今後將無法傳送訊息給他。", kFont, 22);
-    label->setAlignment(eng::TextHAlignment::Left);
-    label->setAnchorPoint({0, 0});
-    label->setColor({140, 140, 140});
-    s.setLabelHeight(label, 22);
-    label->setPosition(10, 5);
-    cell->addChild(label);
-    s.mMainList->setInnerContainerSize({s.mMainList->getContentSize().width, s.mListHeight + 70});
-    s.mListHeight += 70;
-    appendListCell(s, cell);
+    for (int j = 0; j < count; ++j) postTimeLine(store, clock, follower, state::kClassSpecial, id, j);
+    set(store, keys::timelineBadge, true);
+    set(store, keys::headerBackBadge, true);
+    return true;
 }
 
 bool allFirstFiveFlamed(const eng::Store& store) {
@@ -288,291 +38,120 @@ bool allFirstFiveFlamed(const eng::Store& store) {
     return true;
 }
 
-// What a pick does. Its store part is written with the reply line in one group at the pick; the
-// effect, the dialogs and the scenes that follow only show it, so a game closed in between keeps
-// the whole pick.
-enum class Outcome { None, Fire, Block, NormalEnd, FlamingEnd };
-
-Outcome outcomeOf(const Common& s, int f, const eng::Value& choice) {
+PickKind kindOf(const eng::Value& choice, float shownGauge) {
     const bool block = choice.has("block"), end = choice.has("end");
-    if (block && choice["block"].asBool()) return Outcome::Block;
-    if (!block && !end) return Outcome::Fire;
-    if (!end || !choice["end"].asBool()) return Outcome::None;
-    // The end goes by the gauge as the player sees it.
-    float shown = s.mFireGauge ? s.mFireGauge->getPercentage() : get(*s.mStore, keys::followerFireGauge(f));
-    return shown < kFlamingFrom ? Outcome::NormalEnd : Outcome::FlamingEnd;
+    if (block && choice["block"].asBool()) return PickKind::Block;
+    if (!block && !end) return PickKind::Fire;
+    if (!end || !choice["end"].asBool()) return PickKind::None;
+    return shownGauge < kFlamingFrom ? PickKind::NormalEnd : PickKind::FlamingEnd;
 }
 
-void storeNormalEnd(Common& s, int f, const eng::Value& choice) {
-    set(*s.mStore, keys::followerClear(f), true);
-    set(*s.mStore, keys::followerClearNow(f), true);
-    if (f == 7) return;  // follower 7's normal end is the true ending
-    postSpecialTmeets(s, f, choice);
-    if (f == 6) set(*s.mStore, keys::followerBlock(6), true);
-}
-
-void storeFlamingEnd(Common& s, int f, const eng::Value& choice) {
-    set(*s.mStore, keys::followerFire(f), true);
-    set(*s.mStore, keys::followerFireNow(f), true);
-    if (f == 7) {  // follower 7 goes up in flames without the crowd and the flaming ending
-        postSpecialTmeets(s, f, choice);
+void storeNormalEnd(eng::Store& store, const eng::Clock& clock, int f, const eng::Value& choice, PickOutcome& out) {
+    set(store, keys::followerClear(f), true);
+    set(store, keys::followerClearNow(f), true);
+    if (f == kTrueEndFollower) {
+        out.scene = PickScene::TrueEnding;
         return;
     }
+    postSpecialTmeets(store, clock, f, choice);
+    out.headerChanged = out.endDialog = true;
+    out.endDialogRetry = f != kMailFollower;
+    if (f != kMailFollower) return;
+    set(store, keys::followerBlock(kMailFollower), true);
+    out.endRoll = out.noMoreMail = true;
+}
+
+void storeFlamingEnd(eng::Store& store, const eng::Value& settings, const eng::Clock& clock, int f,
+                     const eng::Value& choice, PickOutcome& out) {
+    set(store, keys::followerFire(f), true);
+    set(store, keys::followerFireNow(f), true);
+    if (f == kTrueEndFollower) {  // follower 7 goes up in flames without the crowd and the flaming ending
+        postSpecialTmeets(store, clock, f, choice);
+        out.headerChanged = out.endDialog = out.endDialogRetry = true;
+        return;
+    }
+    out.scene = PickScene::FireEnding;
     // The last of followers 1 to 5 to flame brings follower 6 (released by the timeline screen).
-    if (!get(*s.mStore, keys::followerRelease(6)) && allFirstFiveFlamed(*s.mStore)) {
-        set(*s.mStore, keys::followerMysteryNotice, true);
-        set(*s.mStore, keys::headerBackBadge, true);
+    if (!get(store, keys::followerRelease(kMailFollower)) && allFirstFiveFlamed(store)) {
+        set(store, keys::followerMysteryNotice, true);
+        set(store, keys::headerBackBadge, true);
     }
-    size_t crowd = state::endMobTmeets(s.mSettings, f).size();
-    for (size_t j = 0; j < crowd; ++j) postTimeLine(s, f, state::kClassEndMob, 0, int(j));
-    set(*s.mStore, keys::timelineBadge, true);
-    set(*s.mStore, keys::headerBackBadge, true);
+    size_t crowd = state::endMobTmeets(settings, f).size();
+    for (size_t j = 0; j < crowd; ++j) postTimeLine(store, clock, f, state::kClassEndMob, 0, int(j));
+    set(store, keys::timelineBadge, true);
+    set(store, keys::headerBackBadge, true);
 }
 
-void storeOutcome(Common& s, int f, Outcome outcome, const eng::Value& choice) {
-    switch (outcome) {
-    case Outcome::Fire: s.moveFireGauge(choice["fire_flag"].asInt()); break;
-    case Outcome::Block: set(*s.mStore, keys::followerBlock(f), true); break;
-    case Outcome::NormalEnd: storeNormalEnd(s, f, choice); break;
-    case Outcome::FlamingEnd: storeFlamingEnd(s, f, choice); break;
-    case Outcome::None: break;
-    }
-}
-
-void showNormalEnd(Common& s, int f) {
-    trackPlay("ノーマルエンド_フォロワー" + twoDigits(f));
-    if (f == 7) {
-        afterDelay(s, kOutcomeDelay, [] { goToEnding(kScreenTrueEnding); });
-        return;
-    }
-    s.updateHeader();
-    Common* self = &s;
-    if (f == 6) {
-        appendNoMoreMailLine(s);
-        afterDelay(s, kOutcomeDelay, [self] {
-            removeTouchBlocker(*self);
-            self->mEndRollPending = true;
-            self->createNormalEndDialog(6, false);
-        });
-        return;
-    }
-    afterDelay(s, kOutcomeDelay, [self, f] {
-        removeTouchBlocker(*self);
-        self->createNormalEndDialog(f, true);
-    });
-}
-
-void showFlamingEnd(Common& s, int f) {
-    trackPlay("炎上_フォロワー" + twoDigits(f));
-    if (f != 7) {
-        afterDelay(s, kOutcomeDelay, [] { goToEnding(kScreenFireEnding); });
-        return;
-    }
-    s.updateHeader();
-    Common* self = &s;
-    afterDelay(s, kOutcomeDelay, [self] {
-        removeTouchBlocker(*self);
-        self->createNormalEndDialog(7, true);
-    });
-}
-
-// The touch blocker stays up after a block: the answer brings the game-over dialog.
-void showOutcome(Common& s, int f, int position, Outcome outcome, const eng::Value& choice) {
-    switch (outcome) {
-    case Outcome::Fire: playFireEffect(s, f, position, choice["fire_flag"].asInt()); break;
-    case Outcome::Block:
-        trackPlay("ブロック！フォロワー" + twoDigits(f) + " 選択肢:" + twoDigits(position));
-        offerResend(s, true);
+void storeOutcome(eng::Store& store, const eng::Value& settings, const eng::Clock& clock, int f,
+                  const eng::Value& choice, PickOutcome& out) {
+    switch (out.kind) {
+    case PickKind::Fire: {
+        out.fireFlag = choice["fire_flag"].asInt();
+        GaugeMove move = moveFireGauge(store, f, out.fireFlag);
+        out.gaugeTo = move.to;
+        out.resend = ResendChance::AfterEffect;
         break;
-    case Outcome::NormalEnd: showNormalEnd(s, f); break;
-    case Outcome::FlamingEnd: showFlamingEnd(s, f); break;
-    case Outcome::None: break;
     }
-}
-
-void closePanelAfterPick(Common& s) {
-    auto anim = eng::LayoutLoader::loadTimeline(kReplyBarFile);
-    if (!anim || !s.mReplyBar) return;
-    if (panelIsOpen(s)) {
-        anim->play("hide", false);
-        slideList(s, false);
+    case PickKind::Block:
+        set(store, keys::followerBlock(f), true);
+        out.block = true;
+        out.resend = ResendChance::AfterBlock;
+        break;
+    case PickKind::NormalEnd: storeNormalEnd(store, clock, f, choice, out); break;
+    case PickKind::FlamingEnd: storeFlamingEnd(store, settings, clock, f, choice, out); break;
+    case PickKind::None: break;
     }
-    anim->runOn(s.mReplyBar);
-}
-
-void disableReplyBar(Common& s) {
-    if (!s.mChoicePanel) return;
-    for (int i = 0; i < 3; ++i)
-        if (auto b = findButton(s.mChoicePanel, numbered("btnChoice", i))) b->setEnabled(false);
-    if (auto open = findButton(s.mChoicePanel, "btnOpen")) open->setEnabled(false);
 }
 
 }  // namespace
 
-// ---- the reply bar
-
-void Common::createReplyBar(int branchId, const eng::Value& choices) {
-    if (!loadReplyBar(*this)) return;
-    Common* self = this;
-    if (auto open = findButton(mChoicePanel, "btnOpen"))
-        open->addClickEventListener([self](eng::Widget*) { self->onReplyOpenTapped(); });
-    auto bg = eng::findNodeByPath(mChoicePanel, "spriteBg");
-    auto middle = eng::findNodeByPath(bg, "btnChoice01");
-    const bool single = choices.size() == 1;
-    for (int i = 0; i < 3; ++i) {
-        auto b = findButton(bg, numbered("btnChoice", i));
-        if (!b) continue;
-        // A set holds one choice (in the middle) or three; of any other size the bar shows what there is.
-        if ((single && i > 0) || size_t(i) >= choices.size()) {
-            b->setVisible(false);
-            continue;
-        }
-        if (single && middle) b->setPosition(middle->getPosition());
-        bindChoiceButton(*this, b, branchId, i, choices);
-        dressChoiceButton(*this, *b, choices[i]);
+PickOutcome resolvePick(eng::Store& store, const eng::Value& settings, const eng::Clock& clock, int f,
+                        int branchId, int position, const eng::Value& choice, float shownGauge) {
+    PickOutcome out;
+    out.kind = kindOf(choice, shownGauge);
+    out.gaugeFrom = out.gaugeTo = get(store, keys::followerFireGauge(f));
+    out.line = state::newTmeetCode(clock, f, state::kClassReply, branchId, position);
+    state::appendReplyLine(store, f, out.line);
+    storeOutcome(store, settings, clock, f, choice, out);
+    if (choice.has("span")) {
+        set(store, keys::replyTime(f), kAnswerWait);
+        out.waitSet = true;
     }
-    putReplyBarOn(*this);
+    out.released = releaseChain(store, clock, f, branchId);
+    store.flush();
+    return out;
 }
 
-void Common::createReplyBar() {
-    if (!loadReplyBar(*this)) return;
-    if (auto open = findButton(mChoicePanel, "btnOpen")) {
-        open->setEnabled(false);
-        open->setBright(false);
-    }
-    putReplyBarOn(*this);
-    withdrawResendOffer(*this);
+bool resendOfferComes(eng::Clock& clock, int configuredChance, bool afterBlock) {
+    int roll = int(clock.random() % 100) + 1;
+    int chance = configuredChance != 0 ? configuredChance : afterBlock ? 30 : 10;
+    return roll <= chance;
 }
 
-void Common::onReplyOpenTapped() {
-    Sounds::playSE(20);
-    auto anim = eng::LayoutLoader::loadTimeline(kReplyBarFile);
-    bool open = panelIsOpen(*this);
-    if (anim) anim->play(open ? "hide" : "show", false);
-    slideList(*this, !open);
-    if (anim && mReplyBar) anim->runOn(mReplyBar);
-    if (get(*mStore, keys::tutorialEnd)) return;
-    // The first use ever ends the tutorial: follower 1 is out, and followers 2 to 5 join the talk list.
-    if (mReplyBar) mReplyBar->removeChildByTag(kTutorialArrowTag);
-    set(*mStore, keys::followerRelease(1), true);
-    mobFollowerRelease(1);
-    set(*mStore, keys::tutorialEnd, true);
-    mStore->flush();
-    for (int f = 2; f <= 5; ++f) followerItemRelease(f);
-}
-
-// ---- the pick
-
-void Common::resolveChoice(const std::shared_ptr<eng::Button>& button, int branchId, int position,
-                           const eng::Value& choices) {
-    const int f = gm().mFollowerId;
-    const eng::Value choice = choices[position];
-    Sounds::playSE(20);
-    withdrawResendOffer(*this);
-    putUpTouchBlocker(*this);
-    disableReplyBar(*this);
-    button->setColor(kWhite);
-    closePanelAfterPick(*this);
-
-    const Outcome outcome = outcomeOf(*this, f, choice);
-    std::string code = state::newTmeetCode(eng::Clock::get(), f, state::kClassReply, branchId, position);
-    state::appendReplyLine(*mStore, f, code);
-    storeOutcome(*this, f, outcome, choice);
-    if (choice.has("span")) set(*mStore, keys::replyTime(f), kAnswerWait);
-    mStore->flush();
-    updateRemainingReply();
-    followerRelease(branchId);
-    appendLineCell(*this, code);
-    showOutcome(*this, f, position, outcome, choice);
-}
-
-// ---- the answer
-
-void Common::addReplyTmeet(int f) {
-    std::string last = state::lastReplyLine(*mStore, f);
-    if (state::getClassId(last) != state::kClassReply) {
-        eng::log("follower %d owes no answer", f);
-        return;
-    }
-    const eng::Value choice = state::choice(mSettings, f, state::getBranchId(last), state::getTmeetIndex(last));
+AnswerOutcome addAnswer(eng::Store& store, const eng::Value& settings, const eng::Clock& clock, int f) {
+    AnswerOutcome out;
+    std::string last = state::lastReplyLine(store, f);
+    if (state::getClassId(last) != state::kClassReply) return out;
+    const eng::Value choice = state::choice(settings, f, state::getBranchId(last), state::getTmeetIndex(last));
     const int replyId = choice["reply_id"].asInt();
-    const eng::Value answer = state::threadPost(mSettings, f, replyId);
-    std::string code = state::newTmeetCode(eng::Clock::get(), f, state::kClassThread, 0, replyId);
-    state::appendReplyLine(*mStore, f, code);
-    postSpecialTmeets(*this, f, answer);
-    mStore->flush();
-
-    const int type = gm().mScreenType;
-    const bool here = f == gm().mFollowerId;
-    auto offerNext = [this, &answer, f] {
-        auto next = state::nextBranchId(answer);
-        if (next) createReplyBar(*next, state::choiceSet(mSettings, f, *next));
-        else createReplyBar();
-    };
-    if ((type == kScreenReply || type == kScreenMail) && !here) {
-        set(*mStore, keys::headerBackBadge, true);
-        mStore->flush();
-    } else if (type == kScreenReply) {
-        appendListCell(*this, getTimeLineCell(code));
-        if (choice.has("block") && choice["block"].asBool()) {
-            Common* self = this;
-            afterDelay(*this, kGameOverDelay, [self] {
-                removeTouchBlocker(*self);
-                self->createGameOverDialog(0);
-            });
-        } else {
-            offerNext();
-        }
-    } else if (type == kScreenMail) {
-        appendListCell(*this, reply_links::mailCell(*this, code));
-        offerNext();
-    } else if (type == kScreenTimeline) {
-        reloadTimeLine();
-    } else if (type == kScreenTalk) {
-        reloadTalkList();
-    }
-    if (f == 6 && type != kScreenMail) {
-        set(*mStore, keys::mailNoticeBadge, true);
-        mStore->flush();
-    }
-    updateHeader();
-    updateFooterBadge(true);
+    const eng::Value& answer = state::threadPost(settings, f, replyId);
+    out.owed = true;
+    out.line = state::newTmeetCode(clock, f, state::kClassThread, 0, replyId);
+    state::appendReplyLine(store, f, out.line);
+    out.specials = postSpecialTmeets(store, clock, f, answer);
+    out.block = choice.has("block") && choice["block"].asBool();
+    out.nextBranch = state::nextBranchId(answer);
+    store.flush();
+    return out;
 }
 
-// ---- counts
-
-int Common::getReplyNumber(int f) {
-    int n = state::replyLineCount(*mStore, f), replies = 0;
-    for (int i = 0; i < n; ++i)
-        replies += state::getClassId(get(*mStore, keys::replyLine(f, i))) == state::kClassReply;
+int replyNumber(const eng::Store& store, int f) {
+    int n = state::replyLineCount(store, f), replies = 0;
+    for (int i = 0; i < n; ++i) replies += state::getClassId(get(store, keys::replyLine(f, i))) == state::kClassReply;
     return replies;
 }
 
 // The follower's posting group by the number of replies made (the story routes share the table).
-int Common::getCurrentTmeetIndex(int f) { return state::tmeetStageFor(f, getReplyNumber(f)); }
+int currentTmeetIndex(const eng::Store& store, int f) { return state::tmeetStageFor(f, replyNumber(store, f)); }
 
-// Replies are never rationed, so the speed gauge always shows full.
-void Common::updateRemainingReply() {
-    auto header = getChildByTag(kHeaderTag);
-    if (!header) return;
-    auto status = header->findDescendant("spriteStatus");
-    if (!status) return;
-    status->removeChildByTag(kStatusTag);
-    eng::Size s = status->getContentSize();
-    auto frame = eng::Sprite::createWithSpriteFrameName("sokudo_gauge_frame.png");
-    frame->setAnchorPoint({1, 0.5f});
-    frame->setPosition(s.width - 10, s.height * 0.5f + 2);
-    status->addChild(frame, 3, kStatusTag);
-    eng::Size f = frame->getContentSize();
-    auto bar = eng::ProgressBar::create(eng::Sprite::createWithSpriteFrameName("sokudo_gauge.png"));
-    bar->setMidpoint({0, 0.5f});
-    bar->setBarChangeRate({1, 0});
-    bar->setPercentage(100);
-    bar->setAnchorPoint({0.5f, 0.5f});
-    bar->setPosition(f.width * 0.5f, f.height * 0.5f);
-    frame->addChild(bar);
-    auto unlimited = eng::Sprite::createWithSpriteFrameName("mi_fi.png");
-    unlimited->setAnchorPoint({0.5f, 0.5f});
-    unlimited->setPosition(f.width * 0.5f, f.height * 0.5f);
-    frame->addChild(unlimited, 3, kStatusTag);
-}
+}  // namespace logic
