@@ -1,9 +1,15 @@
 // Follower outcomes: the chain release, the gauge's clamping and its one-percent steps, the
-// restart of a story, and taking a reply back before and after its answer.
+// restart of a story, and taking a reply back before and after its answer; the rules on a bare
+// store, what the player sees on a screen.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "engine/sqlite_store.hpp"
 #include "engine/ui_progress_bar.hpp"
+#include "logic/follower_outcomes.hpp"
 #include "support/reply_screen.hpp"
+#include "support/rule_world.hpp"
 
 using namespace state;
 
@@ -28,20 +34,20 @@ protected:
 
 }  // namespace
 
-TEST_F(FollowerOutcomes, ChainReleasesTheNextFollowerAtItsBranchOnly) {
+class FollowerRules : public tmtest::RuleWorld {};
+
+TEST_F(FollowerRules, ChainReleasesTheNextFollowerAtItsBranchOnly) {
     struct Row {
         int current, branch, released;  // 0: nobody
     };
     const Row rows[] = {{1, 3, 2}, {2, 2, 3}, {3, 10, 4}, {4, 6, 5}, {2, 3, 0}, {1, 2, 0}, {5, 6, 0}, {7, 3, 0}};
-    open(kScreenReply, 1);
     for (const Row& r : rows) {
         SCOPED_TRACE("follower " + std::to_string(r.current) + " at branch " + std::to_string(r.branch));
         for (int f = 2; f <= 7; ++f) set(*store, keys::followerRelease(f), false);
         for (int f = 2; f <= 7; ++f) set(*store, keys::replyLineIndex(f), 0);
         set(*store, keys::timelineBadge, false);
         int before = get(*store, keys::timeLineIndex);
-        GameManager::getInstance()->mFollowerId = r.current;
-        screen->followerRelease(r.branch);
+        EXPECT_EQ(logic::releaseChain(*store, clock, r.current, r.branch), r.released);
         for (int f = 2; f <= 7; ++f) EXPECT_EQ(get(*store, keys::followerRelease(f)), f == r.released) << f;
         if (!r.released) {
             EXPECT_EQ(get(*store, keys::timeLineIndex), before);
@@ -57,32 +63,46 @@ TEST_F(FollowerOutcomes, ChainReleasesTheNextFollowerAtItsBranchOnly) {
 
         // Already out: nothing happens.
         int after = get(*store, keys::timeLineIndex);
-        screen->followerRelease(r.branch);
+        EXPECT_EQ(logic::releaseChain(*store, clock, r.current, r.branch), 0);
         EXPECT_EQ(get(*store, keys::timeLineIndex), after);
         EXPECT_EQ(thread(r.released).size(), 1u);
     }
 }
 
+// The screen's chain release brings the follower's crowd and their special tmeets after the first tmeet.
+TEST_F(FollowerOutcomes, AChainReleaseOnTheScreenBringsTheFollowersCrowd) {
+    open(kScreenReply, 1);
+    int before = get(*store, keys::timeLineIndex);
+    screen->followerRelease(3);
+    EXPECT_TRUE(get(*store, keys::followerRelease(2)));
+    std::vector<std::string> posted = timeline();
+    ASSERT_GT(posted.size(), size_t(before) + 1);
+    EXPECT_EQ(getTmeetNo(posted[before]), buildTmeetNo(2, kClassFirst, 0, 0));
+    for (size_t k = before + 1; k < posted.size(); ++k) EXPECT_EQ(getClassId(posted[k]), kClassSpecial) << k;
+    auto* save = dynamic_cast<eng::SqliteStore*>(&*store);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->pendingCount(), 0u) << "the release is stored";
+}
+
 // The release out of turn happens once: a second call finds the follower in the talk list and
 // leaves the thread, with the player's replies since, as it is.
-TEST_F(FollowerOutcomes, ATalkListReleaseHappensOnlyOnce) {
-    open(kScreenTalk, 1);
-    screen->followerItemRelease(3);
+TEST_F(FollowerRules, ATalkListReleaseHappensOnlyOnce) {
+    EXPECT_TRUE(logic::releaseOutOfTurn(*store, clock, 3));
     ASSERT_EQ(thread(3).size(), 1u);
     EXPECT_TRUE(get(*store, keys::followerAddTalklist(3)));
-    appendReplyLine(*store, 3, newTmeetCode(eng::Clock::get(), 3, kClassReply, 0, 1));
+    appendReplyLine(*store, 3, newTmeetCode(clock, 3, kClassReply, 0, 1));
     set(*store, keys::timelineBadge, false);
     store->flush();
     const std::vector<std::string> before = thread(3);
 
-    screen->followerItemRelease(3);
+    EXPECT_FALSE(logic::releaseOutOfTurn(*store, clock, 3));
     EXPECT_EQ(thread(3), before);
     EXPECT_FALSE(get(*store, keys::timelineBadge)) << "nothing new to announce";
-    screen->followerItemRelease(0);
+    EXPECT_FALSE(logic::releaseOutOfTurn(*store, clock, 0));
     EXPECT_FALSE(get(*store, keys::timelineBadge)) << "follower 0 is nobody";
 }
 
-TEST_F(FollowerOutcomes, GaugeStaysBetweenZeroAndHundred) {
+TEST_F(FollowerRules, GaugeStaysBetweenZeroAndHundred) {
     struct Row {
         float stored;
         int fireFlag;
@@ -90,13 +110,26 @@ TEST_F(FollowerOutcomes, GaugeStaysBetweenZeroAndHundred) {
     };
     const Row rows[] = {{98, 2, 100}, {3, 0, 0}, {40, 1, 42}, {40, 2, 45}, {40, 0, 35}, {57.9f, 1, 59},
                         {50, 7, 50},  {120, 1, 100}, {-10, 2, 0}, {99, 1, 100}, {100, 2, 100}};
-    open(kScreenReply, 3);
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.stored) + " with fire_flag " + std::to_string(r.fireFlag));
         set(*store, keys::followerFireGauge(3), r.stored);
-        screen->updateFireGauge(r.fireFlag);
+        logic::GaugeMove move = logic::moveFireGauge(*store, 3, r.fireFlag);
+        EXPECT_FLOAT_EQ(move.from, r.stored);
+        EXPECT_FLOAT_EQ(move.to, r.expected);
         EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(3)), r.expected);
-        EXPECT_TRUE(screen->isScheduled("updateFireGagueAnimation")) << "the bar follows, even unchanged";
+    }
+}
+
+// The bar follows the stored gauge, even when the pick left it unchanged.
+TEST_F(FollowerOutcomes, MovingTheGaugeOnTheScreenStoresItAndStartsTheBar) {
+    open(kScreenReply, 3);
+    for (auto [stored, fireFlag, expected] : {std::tuple{40.f, 2, 45.f}, std::tuple{50.f, 7, 50.f}}) {
+        SCOPED_TRACE(fireFlag);
+        set(*store, keys::followerFireGauge(3), stored);
+        screen->unschedule("updateFireGagueAnimation");
+        screen->updateFireGauge(fireFlag);
+        EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(3)), expected);
+        EXPECT_TRUE(screen->isScheduled("updateFireGagueAnimation"));
     }
 }
 
@@ -135,17 +168,16 @@ TEST_F(FollowerOutcomes, BarMovesOnePercentPerStepAndStopsAtTheStoredGauge) {
     EXPECT_FALSE(screen->isScheduled("updateFireGagueAnimation"));
 }
 
-TEST_F(FollowerOutcomes, RestartCutsTheThreadAndKeepsTheRecords) {
+TEST_F(FollowerRules, RestartCutsTheThreadAndKeepsTheRecords) {
     set(*store, keys::followerRelease(4), true);
     set(*store, keys::followerClear(4), true);
     set(*store, keys::followerClearNow(4), true);
     set(*store, keys::followerBlock(4), true);
     set(*store, keys::followerFireGauge(4), 77.0f);
     set(*store, keys::replyTime(4), 2);
-    open(kScreenTalk, 1);
     writeThread(4, {{kClassReply, 0, 0}, {kClassThread, 0, 1}, {kClassReply, 1, 0}});
-    eng::Clock::get().away(50);
-    screen->retryFollower(4);
+    clock.away(50);
+    logic::restartStory(*store, settings, clock, 4);
 
     EXPECT_EQ(thread(4).size(), 1u);
     EXPECT_EQ(getTmeetNo(thread(4)[0]), buildTmeetNo(4, kClassThread, 0, 0));
@@ -157,8 +189,72 @@ TEST_F(FollowerOutcomes, RestartCutsTheThreadAndKeepsTheRecords) {
     EXPECT_EQ(get(*store, keys::replyTime(4)), 2);
     EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(4)), 40) << "the story's start value";
     EXPECT_EQ(get(*store, keys::followerInitTime(4)), kEpoch + 50);
+}
+
+TEST_F(FollowerOutcomes, RestartOffTheThreadOnlyChangesTheStore) {
+    set(*store, keys::followerFireGauge(4), 77.0f);
+    open(kScreenTalk, 1);
+    writeThread(4, {{kClassReply, 0, 0}, {kClassThread, 0, 1}, {kClassReply, 1, 0}});
+    eng::Clock::get().away(50);
+    screen->retryFollower(4);
+
+    EXPECT_EQ(thread(4).size(), 1u);
+    EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(4)), 40) << "the story's start value";
+    EXPECT_EQ(get(*store, keys::followerInitTime(4)), kEpoch + 50);
+    auto* save = dynamic_cast<eng::SqliteStore*>(&*store);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->pendingCount(), 0u) << "the restart is stored";
     EXPECT_EQ(GameManager::getInstance()->mFollowerId, 4);
     EXPECT_EQ(GameManager::getInstance()->mScreenType, kScreenTalk) << "off the thread, only the store changes";
+}
+
+// Taking back: before its answer one line goes; after it, the answer too with its own special
+// tmeets; a block is lifted; a thread of only the opening line has nothing to take back.
+TEST_F(FollowerRules, TakingBackAReplyCutsTheThreadToTheLineItAnswered) {
+    struct Row {
+        const char* what;
+        std::vector<std::array<int, 3>> lines;
+        bool taken;
+        int kept;
+    };
+    const Row rows[] = {
+        {"before the answer", {{kClassReply, 0, 1}}, true, 1},
+        {"after the answer", {{kClassReply, 0, 1}, {kClassThread, 0, 1}}, true, 1},
+        {"a later reply", {{kClassReply, 0, 1}, {kClassThread, 0, 1}, {kClassReply, 1, 0}}, true, 3},
+        {"nothing but the opening", {}, false, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        set(*store, keys::replyLineIndex(1), 0);
+        writeThread(1, r.lines);
+        set(*store, keys::followerBlock(1), true);
+        set(*store, keys::followerFireGauge(1), 38.0f);
+        set(*store, keys::replyTime(1), 3);
+        const int n = int(thread(1).size());
+
+        logic::TakeBack back = logic::takeBackReply(*store, settings, 1);
+        EXPECT_EQ(back.taken, r.taken);
+        EXPECT_EQ(back.kept, r.kept);
+        EXPECT_EQ(int(thread(1).size()), r.kept);
+        EXPECT_EQ(get(*store, keys::followerBlock(1)), !r.taken) << "a block goes with its reply";
+        EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(1)), 38) << "the gauge keeps the pick's change";
+        EXPECT_EQ(get(*store, keys::replyTime(1)), 3) << "the wait is not touched";
+        if (!r.taken) continue;
+        EXPECT_TRUE(store->has(keys::replyLine(1, n - 1).name)) << "left to be overwritten by the next reply";
+        ASSERT_TRUE(back.branch) << "the same choices again";
+        EXPECT_EQ(*back.branch, getTmeetIndex(thread(1).back()) == 0 ? 0 : 1);
+    }
+}
+
+TEST_F(FollowerRules, TakingBackAnAnsweredReplyWithdrawsOnlyItsOwnSpecialTmeets) {
+    // The same special tmeets, posted earlier by the release, then by the answer.
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j) appendTimeLine(*store, newTmeetCode(clock, 1, kClassSpecial, 0, j));
+    writeThread(1, {{kClassReply, 0, 0}, {kClassThread, 0, 1}});
+    logic::takeBackReply(*store, settings, 1);
+    std::vector<int> flags;
+    for (auto& c : timeline()) flags.push_back(getViewFlag(c));
+    EXPECT_EQ(flags, (std::vector<int>{1, 1, 0, 0})) << "only the answer's own, the newest";
 }
 
 TEST_F(FollowerOutcomes, TakingBackAReplyBeforeItsAnswerRemovesOneLine) {

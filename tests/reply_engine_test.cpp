@@ -1,18 +1,25 @@
 // The reply engine: the reply bar's layout, the tutorial's end at the first open, the posting
-// groups by reply count, a block, and the normal and flaming ends of each kind of follower.
+// groups by reply count, a block, the normal and flaming ends of each kind of follower, the
+// answer and the resend offer's chance; the rules on a bare store, what the player sees on a screen.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
 
 #include "engine/sprite.hpp"
 #include "engine/sqlite_store.hpp"
 #include "engine/ui_progress_bar.hpp"
 #include "frame/tl_layout.hpp"
+#include "logic/reply_engine.hpp"
 #include "support/reply_screen.hpp"
+#include "support/rule_world.hpp"
 
 using namespace state;
 
 namespace {
 
 class ReplyEngine : public tmtest::ReplyScreenTest {};
+class ReplyRules : public tmtest::RuleWorld {};
 
 // The picture a choice button carries beside its text; empty when none.
 std::string hintOf(const eng::Button& b) {
@@ -94,7 +101,7 @@ TEST_F(ReplyEngine, FirstOpenEndsTheTutorialAndLaterOnesOnlyMoveThePanel) {
     EXPECT_EQ(get(*store, keys::timeLineIndex), posts) << "nothing is released twice";
 }
 
-TEST_F(ReplyEngine, PostingGroupFollowsTheNumberOfReplies) {
+TEST_F(ReplyRules, PostingGroupFollowsTheNumberOfReplies) {
     struct Row {
         int follower, replies, group;
     };
@@ -106,7 +113,6 @@ TEST_F(ReplyEngine, PostingGroupFollowsTheNumberOfReplies) {
         {5, 15, 2}, {5, 18, 2}, {5, 19, -99}, {6, 0, -99}, {6, 3, -99}, {7, 5, 0}, {7, 6, 1}, {7, 8, 1},
         {7, 9, -99}, {8, 0, -99}, {0, 0, -99},
     };
-    Common frame;
     for (const Row& r : rows) {
         SCOPED_TRACE("follower " + std::to_string(r.follower) + ", " + std::to_string(r.replies) + " replies");
         // Only the player's lines count: every reply here is followed by an answer.
@@ -117,8 +123,8 @@ TEST_F(ReplyEngine, PostingGroupFollowsTheNumberOfReplies) {
             lines.push_back({kClassThread, 0, 1});
         }
         writeThread(r.follower, lines);
-        EXPECT_EQ(frame.getReplyNumber(r.follower), r.replies);
-        EXPECT_EQ(frame.getCurrentTmeetIndex(r.follower), r.group);
+        EXPECT_EQ(logic::replyNumber(*store, r.follower), r.replies);
+        EXPECT_EQ(logic::currentTmeetIndex(*store, r.follower), r.group);
     }
 }
 
@@ -276,4 +282,181 @@ TEST_F(ReplyEngine, MailFollowersNormalEndAddsTheNoMoreMailLine) {
     EXPECT_EQ(label->getString(), "今後將無法傳送訊息給他。");
     EXPECT_EQ(label->getColor(), (eng::Color3B{140, 140, 140}));
     EXPECT_FLOAT_EQ(screen->mListHeight, float(TlLayout::sumHeights(items))) << "the list's height counts the line";
+}
+
+namespace {
+
+using logic::PickKind;
+using logic::PickScene;
+using logic::ResendChance;
+
+struct PickRow {
+    const char* what;
+    int follower, branch, position;
+    float stored, shown;  // the stored gauge and the gauge the bar shows
+    PickKind kind;
+    float gaugeTo;
+    PickScene scene;
+    bool endDialog, retry, endRoll;
+    ResendChance resend;
+    int released;
+};
+
+class PickRules : public tmtest::RuleWorld, public testing::WithParamInterface<PickRow> {};
+
+}  // namespace
+
+// What a pick stores and what it tells the screen to show; all of it is one flushed group.
+TEST_P(PickRules, StoresItsOutcomeInOneGroupAndSaysWhatToShow) {
+    const PickRow& r = GetParam();
+    const int f = r.follower;
+    set(*store, keys::followerFireGauge(f), r.stored);
+    if (f == 5)
+        for (int other = 1; other <= 4; ++other) set(*store, keys::followerFire(other), true);
+    writeThread(f, {});
+    int posts = get(*store, keys::timeLineIndex);
+    const eng::Value& picked = choice(f, r.branch, r.position);
+    logic::PickOutcome out = logic::resolvePick(*store, settings, clock, f, r.branch, r.position, picked, r.shown);
+
+    auto* save = dynamic_cast<eng::SqliteStore*>(&*store);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->pendingCount(), 0u) << "the pick is one finished group";
+    ASSERT_EQ(thread(f).size(), 2u);
+    EXPECT_EQ(thread(f)[1], out.line);
+    EXPECT_EQ(getTmeetNo(out.line), buildTmeetNo(f, kClassReply, r.branch, r.position));
+    EXPECT_EQ(out.kind, r.kind);
+    EXPECT_FLOAT_EQ(out.gaugeFrom, r.stored);
+    EXPECT_FLOAT_EQ(out.gaugeTo, r.gaugeTo);
+    EXPECT_FLOAT_EQ(get(*store, keys::followerFireGauge(f)), r.gaugeTo);
+    EXPECT_EQ(out.block, r.kind == PickKind::Block);
+    EXPECT_EQ(get(*store, keys::followerBlock(f)), r.kind == PickKind::Block || (f == 6 && r.kind == PickKind::NormalEnd));
+    EXPECT_EQ(out.scene, r.scene);
+    EXPECT_EQ(out.endDialog, r.endDialog);
+    EXPECT_EQ(out.endDialogRetry, r.retry);
+    EXPECT_EQ(out.endRoll, r.endRoll);
+    EXPECT_EQ(out.noMoreMail, r.endRoll);
+    EXPECT_EQ(out.resend, r.resend);
+    EXPECT_EQ(out.released, r.released);
+    EXPECT_EQ(get(*store, keys::followerRelease(2)), r.released == 2);
+
+    const bool end = r.kind == PickKind::NormalEnd || r.kind == PickKind::FlamingEnd;
+    const bool flaming = r.kind == PickKind::FlamingEnd;
+    EXPECT_EQ(out.waitSet, !end);
+    EXPECT_EQ(get(*store, keys::replyTime(f)), end ? 0 : 3) << "an end starts no wait";
+    EXPECT_EQ(get(*store, keys::followerClear(f)), end && !flaming);
+    EXPECT_EQ(get(*store, keys::followerClearNow(f)), end && !flaming);
+    EXPECT_EQ(get(*store, keys::followerFire(f)), flaming);
+    EXPECT_EQ(get(*store, keys::followerFireNow(f)), flaming);
+    // The crowd talks about a flaming follower but 7; follower 1's goodbye brings two specials.
+    std::vector<std::string> numbers;
+    std::vector<std::string> posted = timeline();
+    for (size_t k = posts; k < posted.size(); ++k) numbers.push_back(getTmeetNo(posted[k]));
+    std::vector<std::string> expected;
+    if (flaming && f != 7) {
+        expected.push_back(buildTmeetNo(f, kClassEndMob, 0, 0));
+    } else if (end && f == 1) {
+        expected.push_back(buildTmeetNo(f, kClassSpecial, 0, 0));
+        expected.push_back(buildTmeetNo(f, kClassSpecial, 0, 1));
+    } else if (r.released) {
+        expected.push_back(buildTmeetNo(r.released, kClassFirst, 0, 0));
+    }
+    EXPECT_EQ(numbers, expected);
+    // The fifth of followers 1 to 5 to flame, follower 6 still locked, announces follower 6.
+    EXPECT_EQ(get(*store, keys::followerMysteryNotice), f == 5 && flaming);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picks, PickRules,
+    testing::Values(
+        PickRow{"cool it", 1, 0, 0, 40, 40, PickKind::Fire, 35, PickScene::None, false, false, false,
+                ResendChance::AfterEffect, 0},
+        PickRow{"stoke it", 1, 0, 1, 33, 33, PickKind::Fire, 38, PickScene::None, false, false, false,
+                ResendChance::AfterEffect, 0},
+        PickRow{"block", 1, 0, 2, 40, 40, PickKind::Block, 40, PickScene::None, false, false, false,
+                ResendChance::AfterBlock, 0},
+        PickRow{"release branch", 1, 3, 0, 40, 40, PickKind::Fire, 42, PickScene::None, false, false, false,
+                ResendChance::AfterEffect, 2},
+        PickRow{"normal at 59", 1, 1, 0, 59, 59, PickKind::NormalEnd, 59, PickScene::None, true, true, false,
+                ResendChance::None, 0},
+        PickRow{"the bar decides", 1, 1, 0, 70, 59, PickKind::NormalEnd, 70, PickScene::None, true, true, false,
+                ResendChance::None, 0},
+        PickRow{"flaming at 60", 1, 1, 0, 60, 60, PickKind::FlamingEnd, 60, PickScene::FireEnding, false, false,
+                false, ResendChance::None, 0},
+        PickRow{"fifth to flame", 5, 1, 0, 80, 80, PickKind::FlamingEnd, 80, PickScene::FireEnding, false, false,
+                false, ResendChance::None, 0},
+        PickRow{"mail follower's normal end", 6, 1, 0, 10, 10, PickKind::NormalEnd, 10, PickScene::None, true,
+                false, true, ResendChance::None, 0},
+        PickRow{"follower 7 normal: the true ending", 7, 1, 0, 59, 59, PickKind::NormalEnd, 59,
+                PickScene::TrueEnding, false, false, false, ResendChance::None, 0},
+        PickRow{"follower 7 flaming: the end dialog", 7, 1, 0, 60, 60, PickKind::FlamingEnd, 60, PickScene::None,
+                true, true, false, ResendChance::None, 0}),
+    [](const testing::TestParamInfo<PickRow>& i) {
+        std::string n = i.param.what;
+        for (char& c : n)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+// The answer to the last reply: its line, its special tmeets, the next choice set, or, after a
+// block, none; nothing when no reply waits for one.
+TEST_F(ReplyRules, AnAnswerAddsItsLineItsSpecialsAndOffersTheNextSet) {
+    struct Row {
+        const char* what;
+        int branch, position;
+        int answer;  // the answer's tmeet index
+        bool block, specials;
+        std::optional<int> next;
+    };
+    const Row rows[] = {
+        {"cool it", 0, 0, 1, false, true, 1},
+        {"insult", 0, 2, 2, true, false, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        set(*store, keys::replyLineIndex(1), 0);
+        set(*store, keys::timelineBadge, false);
+        writeThread(1, {{kClassReply, r.branch, r.position}});
+        int posts = get(*store, keys::timeLineIndex);
+        logic::AnswerOutcome out = logic::addAnswer(*store, settings, clock, 1);
+        EXPECT_TRUE(out.owed);
+        ASSERT_EQ(thread(1).size(), 3u);
+        EXPECT_EQ(thread(1)[2], out.line);
+        EXPECT_EQ(getTmeetNo(out.line), buildTmeetNo(1, kClassThread, 0, r.answer));
+        EXPECT_EQ(out.block, r.block);
+        EXPECT_EQ(out.specials, r.specials);
+        EXPECT_EQ(out.nextBranch, r.next);
+        EXPECT_EQ(get(*store, keys::timeLineIndex) - posts, r.specials ? 2 : 0);
+        EXPECT_EQ(get(*store, keys::timelineBadge), r.specials);
+
+        // Answered already: nothing more comes.
+        logic::AnswerOutcome again = logic::addAnswer(*store, settings, clock, 1);
+        EXPECT_FALSE(again.owed);
+        EXPECT_EQ(thread(1).size(), 3u);
+    }
+}
+
+namespace {
+
+// A seed whose first roll of 1-100 is `roll`.
+uint32_t seedRolling(int roll) {
+    for (uint32_t s = 0;; ++s)
+        if (int(std::mt19937(s)() % 100) + 1 == roll) return s;
+}
+
+}  // namespace
+
+// The resend offer comes when the roll is at most the chance; a configured 0 falls back to the
+// game's own 10 percent, or 30 after a block.
+TEST_F(ReplyRules, ResendOfferComesWithinItsChance) {
+    struct Row {
+        int roll, configured;
+        bool afterBlock, comes;
+    };
+    const Row rows[] = {{10, 0, false, true}, {11, 0, false, false}, {30, 0, true, true}, {31, 0, true, false},
+                        {31, 50, false, true}, {51, 50, true, false}, {100, 100, false, true}, {1, 1, true, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("roll " + std::to_string(r.roll) + " against " + std::to_string(r.configured));
+        clock.seed(seedRolling(r.roll));
+        EXPECT_EQ(logic::resendOfferComes(clock, r.configured, r.afterBlock), r.comes);
+    }
 }

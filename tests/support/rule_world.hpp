@@ -1,0 +1,61 @@
+// The world of a rule test: a fresh save, the fixture story "reply.plist" read as the rules take
+// it, and a clock of the test's own at a set second with a set seed. No screen.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/clock.hpp"
+#include "engine/plist.hpp"
+#include "state/keys.hpp"
+#include "state/story_data.hpp"
+#include "state/tmeet_code.hpp"
+#include "state/tmeet_lists.hpp"
+#include "../temp_store.hpp"
+
+namespace tmtest {
+
+class RuleWorld : public testing::Test {
+protected:
+    static constexpr int64_t kEpoch = 1767225600;  // 2026-01-01 00:00 UTC
+
+    RuleWorld() {
+        auto story = eng::readPlistFile(std::string(TM_FIXTURES) + "/story/reply.plist");
+        EXPECT_TRUE(story.ok()) << story.error;
+        settings = story.value;
+        clock.useSimulated(kEpoch);
+        clock.seed(7);
+        state::set(*store, state::keys::tutorialEnd, true);
+    }
+
+    // Follower f's thread: the opening line, then the lines given as (class, branch, index).
+    void writeThread(int f, const std::vector<std::array<int, 3>>& lines) {
+        state::appendReplyLine(*store, f, state::newTmeetCode(clock, f, state::kClassThread, 0, 0));
+        for (auto& l : lines) state::appendReplyLine(*store, f, state::newTmeetCode(clock, f, l[0], l[1], l[2]));
+        store->flush();
+    }
+
+    std::vector<std::string> thread(int f) {
+        std::vector<std::string> out;
+        int n = state::get(*store, state::keys::replyLineIndex(f));
+        for (int i = 0; i < n; ++i) out.push_back(state::get(*store, state::keys::replyLine(f, i)));
+        return out;
+    }
+
+    std::vector<std::string> timeline() {
+        std::vector<std::string> out;
+        int n = state::get(*store, state::keys::timeLineIndex);
+        for (int i = 0; i < n; ++i) out.push_back(state::get(*store, state::keys::timeLine(i)));
+        return out;
+    }
+
+    const eng::Value& choice(int f, int branch, int position) { return state::choice(settings, f, branch, position); }
+
+    TempStore store;
+    eng::Value settings;
+    eng::Clock clock;
+};
+
+}  // namespace tmtest
