@@ -7,7 +7,7 @@
 #include "engine/store.hpp"
 #include "frame/common.hpp"
 #include "frame/game_manager.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "logic/reply_waits.hpp"
 #include "services/ad_manager.hpp"
 #include "services/common_native.hpp"

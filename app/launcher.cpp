@@ -30,7 +30,7 @@
 #include "engine/ui_scroll_view.hpp"
 #include "engine/ui_text_field.hpp"
 #include "frame/game_manager.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/desktop_host.hpp"
 #include "host/recording_host.hpp"
 #include "services/host_callbacks.hpp"

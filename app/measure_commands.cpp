@@ -9,7 +9,7 @@
 
 #include "app/script_runner.hpp"
 #include "engine/clock.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "state/key_lookup.hpp"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/script_runner.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/recording_host.hpp"
 
 namespace app {

@@ -2,7 +2,7 @@
 
 #include "app/script_runner.hpp"
 #include "engine/store.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include "app/script_runner.hpp"
 #include "engine/director.hpp"
 #include "engine/ui_scroll_view.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/recording_host.hpp"
 
 namespace app {

@@ -17,7 +17,7 @@
 #include "engine/director.hpp"
 #include "engine/ui_list_view.hpp"
 #include "frame/game_manager.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"

@@ -7,7 +7,7 @@
 #include "engine/log.hpp"
 #include "engine/notification_center.hpp"
 #include "engine/sprite.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "engine/director.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "state/keys.hpp"
 
 void ReplyCountdown::start(std::weak_ptr<Common> screen, std::vector<Wait> waits) {

@@ -7,7 +7,7 @@
 #include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/host.hpp"
 #include "services/morvix.hpp"
 #include "services/service_settings.hpp"

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "engine/log.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/host.hpp"
 
 namespace ext {

@@ -1,6 +1,6 @@
 #include "services/common_native.hpp"
 
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/host.hpp"
 
 int CommonNative::getApiLevel() {

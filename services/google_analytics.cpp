@@ -1,6 +1,6 @@
 #include "services/google_analytics.hpp"
 
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/host.hpp"
 
 namespace ext {

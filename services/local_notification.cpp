@@ -1,6 +1,6 @@
 #include "services/local_notification.hpp"
 
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/host.hpp"
 
 void LocalNotification::show(const std::string& message, int seconds, int id) {

@@ -18,7 +18,7 @@
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/host.hpp"
 #include "services/service_settings.hpp"
 

@@ -1,7 +1,7 @@
 #include "services/open_url.hpp"
 
 #include "engine/log.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/host.hpp"
 #include "host/store_page.hpp"
 #include "host/web_address.hpp"

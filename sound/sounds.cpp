@@ -6,7 +6,7 @@
 #include "engine/plist.hpp"
 #include "engine/store.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "state/keys.hpp"
 
 using namespace state;

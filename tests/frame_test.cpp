@@ -6,7 +6,7 @@
 #include "engine/file_utils.hpp"
 #include "engine/log.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
 #include "support/headless_video.hpp"

@@ -22,7 +22,7 @@
 #include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "frame/game_manager.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/recording_host.hpp"
 #include "services/morvix.hpp"
 #include "services/service_settings.hpp"

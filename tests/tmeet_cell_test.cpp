@@ -13,7 +13,7 @@
 #include "engine/ui_button.hpp"
 #include "engine/ui_list_view.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "frame/tl_layout.hpp"
 #include "frame/tmeet_text.hpp"
 #include "host/recording_host.hpp"

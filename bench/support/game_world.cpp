@@ -6,7 +6,7 @@
 #include "engine/log.hpp"
 #include "engine/notification_center.hpp"
 #include "frame/game_manager.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 
 namespace bench {
 

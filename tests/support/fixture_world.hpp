@@ -15,7 +15,7 @@
 #include "engine/file_utils.hpp"
 #include "engine/log.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "host/recording_host.hpp"
 #include "state/keys.hpp"
 #include "headless_video.hpp"

@@ -1,5 +1,6 @@
 // The handles the platform hands the game at start: the save store, the audio engine and the host
-// activity. Set once by the app before the first screen is built; screens take them from here.
+// activity. Set once by the app before the first screen is built; screens and services take them
+// from here.
 #pragma once
 
 namespace eng {

@@ -1,4 +1,4 @@
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 
 Platform& Platform::get() {
     static Platform p;
