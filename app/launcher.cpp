@@ -30,11 +30,11 @@
 #include "engine/ui_scroll_view.hpp"
 #include "engine/ui_text_field.hpp"
 #include "frame/game_manager.hpp"
-#include "services/platform.hpp"
 #include "host/desktop_host.hpp"
 #include "host/recording_host.hpp"
 #include "services/host_callbacks.hpp"
 #include "services/house_video.hpp"
+#include "services/platform.hpp"
 #include "state/key_lookup.hpp"
 #include "state/story_data.hpp"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/script_runner.hpp"
-#include "services/platform.hpp"
 #include "host/recording_host.hpp"
+#include "services/platform.hpp"
 
 namespace app {
 

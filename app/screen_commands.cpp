@@ -6,8 +6,8 @@
 #include "app/script_runner.hpp"
 #include "engine/director.hpp"
 #include "engine/ui_scroll_view.hpp"
-#include "services/platform.hpp"
 #include "host/recording_host.hpp"
+#include "services/platform.hpp"
 
 namespace app {
 

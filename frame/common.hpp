@@ -14,7 +14,9 @@
 //   frame/header_footer.cpp  header, footer, badges;  frame/dialogs.cpp  the dialogs
 //   frame/tmeet_cell.cpp     the cells of every list of posts
 //   screens/profile_editor.cpp  the profile editor and the text-box callbacks
-//   sound/sounds.cpp         the screen's music
+//   frame/rewarded_video.cpp the rewarded video (its rules: services/rewarded_video.hpp)
+//   frame/screen_music.cpp   the screen's music (which music: sound/sounds.hpp)
+//   frame/device_callbacks.cpp  what the screen shows when the host calls back
 #pragma once
 #include <memory>
 #include <string>
@@ -27,6 +29,7 @@
 #include "engine/ui_text_field.hpp"
 #include "engine/value.hpp"
 #include "frame/game_manager.hpp"
+#include "services/shown_screen.hpp"
 #include "services/video_kit_delegate.hpp"
 
 namespace eng {
@@ -36,7 +39,10 @@ class ProgressBar;
 class DrawNode;
 }  // namespace eng
 
-class Common : public eng::Node, public Ads::VideoKitDelegate, public eng::TextFieldDelegate {
+class Common : public eng::Node,
+               public Ads::VideoKitDelegate,
+               public eng::TextFieldDelegate,
+               public ShownScreen {
 public:
     Common();
     ~Common() override;
@@ -233,19 +239,19 @@ public:
     std::shared_ptr<class TlLayout> getMailCell(std::string code);
     // ---- end mail
 
-    // ---- rewarded video (services/rewarded_video.cpp)
+    // ---- rewarded video (frame/rewarded_video.cpp)
     // After some replies the header offers a video; watched to the end, it takes the reply back.
     void registerForVideo();       // at construction: "movie_show", and the kit's delegate if it serves
     void showHeaderMovie();        // the header's video button comes down, wired to the offer dialog
     void createMovie2Dialog();     // the offer; the video starts by itself unless it is closed first
     void watchMovie();             // the watch step: music saved and stopped, the video played
     void callbackMovieFinished(void* data);  // "movie_show": the end of a video, once per video
-    void movieAdsCallBack();       // a network's video has closed: posts "movie_show"
+    void movieAdsCallBack() override;  // a network's video has closed: posts "movie_show"
     void createMovieRetryDialog();  // the reply has been taken back
     // The game stands still under a playing video: the once-per-second tick (feed, answer
     // countdowns) is held and starts again afterwards. Either may be called twice.
-    void pauseForVideo();
-    void resumeAfterVideo();
+    void pauseForVideo() override;
+    void resumeAfterVideo() override;
     // The rewarded-video kit's delegate (services/video_kit_delegate.hpp).
     void prepareSuccess(const std::string& appId) override;
     void startPlaying(const std::string& appId, const std::string& network) override;
@@ -254,12 +260,13 @@ public:
     void adClose(const std::string& appId) override;
     // ---- end rewarded video
 
-    // ---- sound (sound/sounds.cpp)
+    // ---- sound (frame/screen_music.cpp)
     void setBgm();
 
-    // ---- device services (services/host_callbacks.cpp)
-    void postShareCallBack();                 // the share sheet has closed and the game is back
-    void showToast(const std::string& text);  // a short note over the foot of the screen, gone by itself
+    // ---- device services (frame/device_callbacks.cpp)
+    void postShareCallBack() override;  // the share sheet has closed and the game is back
+    // A short note over the foot of the screen, gone by itself.
+    void showToast(const std::string& text) override;
     // ---- end device services
 
     // ---- members other screens and Parts fill

@@ -1,16 +1,16 @@
 #include "services/ad_manager.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "engine/director.hpp"
 #include "engine/log.hpp"
-#include "frame/common.hpp"
-#include "services/platform.hpp"
 #include "host/host.hpp"
 #include "services/morvix.hpp"
+#include "services/platform.hpp"
 #include "services/service_settings.hpp"
+#include "services/shown_screen.hpp"
 #include "services/video_kit.hpp"
 
 namespace Ads {
@@ -81,16 +81,8 @@ void AdManager::hideRectangle() { eng::log("rectangle hidden (network %d)", Morv
 void AdManager::initVideoKit() {
     VideoKit::initialize(applicationId());
     if (videoNetwork() != kVideoKit) return;
-    if (auto screen = currentScreen()) VideoKit::setDelegate(applicationId(), std::shared_ptr<VideoKitDelegate>(screen));
-}
-
-std::shared_ptr<Common> AdManager::currentScreen() {
-    if (!eng::Director::exists()) return nullptr;
-    auto scene = eng::Director::get().getRunningScene();
-    if (!scene) return nullptr;
-    for (auto& child : scene->getChildren())
-        if (auto screen = std::dynamic_pointer_cast<Common>(child)) return screen;
-    return nullptr;
+    auto delegate = std::dynamic_pointer_cast<VideoKitDelegate>(ShownScreen::current());
+    if (delegate) VideoKit::setDelegate(applicationId(), delegate);
 }
 
 void AdManager::useSettings(const ServiceSettings& s) { settings() = s; }

@@ -9,10 +9,8 @@
 // only keep the banner network told. The host tells the game that its video has closed through
 // its callbacks (services/host_callbacks.hpp). Main thread only.
 #pragma once
-#include <memory>
 #include <string>
 
-class Common;
 class ServiceSettings;
 
 namespace Ads {
@@ -31,8 +29,6 @@ public:
     static int videoNetwork();           // 0, 1, or any other number for the host's video
     static std::string applicationId();  // the kit's application id
     static void initVideoKit();          // once the ad configuration has arrived
-
-    static std::shared_ptr<Common> currentScreen();  // the screen of the running scene, if any
 
     static void useSettings(const ServiceSettings& settings);  // instead of services.conf (tests)
     static void reset();  // forgets the settings read: the state of a fresh process (tests)

@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "engine/log.hpp"
-#include "services/platform.hpp"
 #include "host/host.hpp"
+#include "services/platform.hpp"
 
 namespace ext {
 

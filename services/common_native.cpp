@@ -1,7 +1,7 @@
 #include "services/common_native.hpp"
 
-#include "services/platform.hpp"
 #include "host/host.hpp"
+#include "services/platform.hpp"
 
 int CommonNative::getApiLevel() {
     auto* host = Platform::get().host;

@@ -1,7 +1,7 @@
 #include "services/google_analytics.hpp"
 
-#include "services/platform.hpp"
 #include "host/host.hpp"
+#include "services/platform.hpp"
 
 namespace ext {
 

@@ -11,15 +11,16 @@
 #include "engine/node_path.hpp"
 #include "engine/timeline.hpp"
 #include "engine/ui_button.hpp"
-#include "frame/common.hpp"
-#include "services/ad_manager.hpp"
-#include "sound/sounds.hpp"
+#include "services/shown_screen.hpp"
 
 namespace {
 
 std::weak_ptr<HouseVideo> sPlaying;  // the player on screen, if any
+std::function<void()> sCloseSound;   // the screens' close-button sound
 
 }  // namespace
+
+void HouseVideo::setCloseSound(std::function<void()> sound) { sCloseSound = std::move(sound); }
 
 bool HouseVideo::isAvailable() {
     static bool loaded = false;  // once it has loaded, the file is kept by the loader
@@ -77,7 +78,7 @@ bool HouseVideo::build() {
     closeButton->setVisible(false);
     HouseVideo* self = this;  // the button lives inside the player
     closeButton->addClickEventListener([self](eng::Widget*) {
-        Sounds::playSE(22);
+        if (sCloseSound) sCloseSound();
         self->close();
     });
     mCloseButton = closeButton;
@@ -131,7 +132,7 @@ host::RecordingHost::VideoSource HouseVideo::hostSource() {
     host::RecordingHost::VideoSource source;
     source.ready = [] { return isAvailable() && !isPlaying(); };
     source.play = [](std::function<void()> closed) {
-        std::weak_ptr<Common> screen = Ads::AdManager::currentScreen();
+        std::weak_ptr<ShownScreen> screen = ShownScreen::current();
         auto resume = [screen] {
             if (auto s = screen.lock()) s->resumeAfterVideo();
         };

@@ -30,6 +30,8 @@ public:
         std::function<void()> started, finished, closed, failed;
     };
 
+    // The sound of a tap on the close button; the sounds are the screens' (sound/), set by them.
+    static void setCloseSound(std::function<void()> sound);
     static bool isAvailable();  // the clip can be loaded
     static bool isPlaying();    // a player is on the running scene
     // Lays a player over the running scene and starts the clip. False, with nothing reported, when

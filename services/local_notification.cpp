@@ -1,7 +1,7 @@
 #include "services/local_notification.hpp"
 
-#include "services/platform.hpp"
 #include "host/host.hpp"
+#include "services/platform.hpp"
 
 void LocalNotification::show(const std::string& message, int seconds, int id) {
     if (auto* host = Platform::get().host) host->showLocalNotification(message, seconds, id);

@@ -18,8 +18,8 @@
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
-#include "services/platform.hpp"
 #include "host/host.hpp"
+#include "services/platform.hpp"
 #include "services/service_settings.hpp"
 
 using nlohmann::json;

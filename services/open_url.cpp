@@ -1,10 +1,10 @@
 #include "services/open_url.hpp"
 
 #include "engine/log.hpp"
-#include "services/platform.hpp"
 #include "host/host.hpp"
 #include "host/store_page.hpp"
 #include "host/web_address.hpp"
+#include "services/platform.hpp"
 #include "services/service_settings.hpp"
 
 void OpenUrl::show(const char* url) {

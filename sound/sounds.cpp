@@ -5,9 +5,9 @@
 #include "engine/log.hpp"
 #include "engine/plist.hpp"
 #include "engine/store.hpp"
-#include "frame/common.hpp"
 #include "services/platform.hpp"
 #include "state/keys.hpp"
+#include "state/screen_types.hpp"
 
 using namespace state;
 
@@ -62,23 +62,22 @@ void Sounds::playSE(int n) {
     if (!file.empty() && audio()) audio()->playEffect(getFullPath(file.c_str()), false);
 }
 
-// The music of each screen type; the splash and loading screens keep whatever plays.
-void Common::setBgm() {
-    auto* gm = GameManager::getInstance();
-    switch (gm->mScreenType) {
-    case kScreenOpening: Sounds::playBgm(1, true); break;
-    case kScreenFireEnding: Sounds::playBgm(gm->mFollowerId == 6 ? 7 : 6, true); break;
-    case kScreenEndRoll: Sounds::playBgm(9, true); break;
-    case kScreenTrueEnding: Sounds::playBgm(8, true); break;
-    case kScreenReply: Sounds::playBgm(gm->mFollowerId == 7 ? 4 : 2, true); break;
-    case kScreenMail: Sounds::playBgm(3, true); break;
+// The splash and loading screens keep whatever plays.
+int Sounds::bgmForScreen(int screenType, int followerId) {
+    switch (screenType) {
+    case kScreenOpening: return 1;
+    case kScreenFireEnding: return followerId == 6 ? 7 : 6;
+    case kScreenEndRoll: return 9;
+    case kScreenTrueEnding: return 8;
+    case kScreenReply: return followerId == 7 ? 4 : 2;
+    case kScreenMail: return 3;
     case kScreenTimeline:
     case kScreenHome:
     case kScreenTalk:
     case kScreenNews:
     case kScreenNewsDetail:
     case kScreenMyPage:
-    case kScreenDetail: Sounds::playBgm(2, true); break;
-    default: break;
+    case kScreenDetail: return 2;
+    default: return 0;
     }
 }

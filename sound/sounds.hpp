@@ -13,6 +13,9 @@ public:
     static bool isPlayBgm();
     static void playSE(int n);
     static std::string getFullPath(const char* file);
+    // The music of a screen type (the fire ending's and the thread's differ by follower); 0 for
+    // a screen that keeps whatever plays.
+    static int bgmForScreen(int screenType, int followerId);
 
 private:
     static std::string fileFor(int n);  // the table's entry for a sound number; empty when none

@@ -120,21 +120,26 @@ TEST_F(Frame, SameMusicIsNotRestartedAndSwitchesAreHonoured) {
     EXPECT_TRUE(audio.events().empty());
 }
 
-TEST_F(Frame, ScreenMusicFollowsTheScreenType) {
+TEST(ScreenMusic, FollowsTheScreenType) {
     struct Case {
         int type, follower, music;
     };
     const Case cases[] = {{kScreenOpening, 0, 1}, {kScreenFireEnding, 6, 7}, {kScreenFireEnding, 2, 6},
                           {kScreenEndRoll, 0, 9}, {kScreenTrueEnding, 0, 8}, {kScreenReply, 7, 4},
-                          {kScreenReply, 3, 2},   {kScreenMail, 0, 3},       {kScreenDetail, 0, 2}};
+                          {kScreenReply, 3, 2},   {kScreenMail, 0, 3},       {kScreenDetail, 0, 2},
+                          {kScreenSplash, 0, 0},  {kScreenLoading, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Sounds::bgmForScreen(c.type, c.follower), c.music) << "type " << c.type;
+}
+
+// The frame plays the screen's music, and a screen with none keeps whatever plays.
+TEST_F(Frame, ScreenMusicIsPlayedByTheFrame) {
     Common frame;
-    for (const auto& c : cases) {
-        state::set(*store, state::keys::playBgmId, 0);
-        GameManager::getInstance()->mScreenType = c.type;
-        GameManager::getInstance()->mFollowerId = c.follower;
-        frame.setBgm();
-        EXPECT_EQ(state::get(*store, state::keys::playBgmId), c.music) << "type " << c.type;
-    }
+    state::set(*store, state::keys::playBgmId, 0);
+    GameManager::getInstance()->mScreenType = kScreenFireEnding;
+    GameManager::getInstance()->mFollowerId = 6;
+    frame.setBgm();
+    EXPECT_EQ(state::get(*store, state::keys::playBgmId), 7);
     state::set(*store, state::keys::playBgmId, 4);
     GameManager::getInstance()->mScreenType = kScreenLoading;
     frame.setBgm();

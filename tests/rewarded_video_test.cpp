@@ -1,7 +1,7 @@
 // The rewarded video that takes a reply back, played like a player on the reply thread of the
 // small story: the offer after a pick, the offer dialog, the house video through the kit and
 // through the host, the reward once per video, the music around it, and the game held while the
-// video plays.
+// video plays; and the rules alone: which network serves, the watch step, the end of a video.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,12 +9,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/notification_center.hpp"
+#include "engine/sqlite_store.hpp"
 #include "services/ad_manager.hpp"
 #include "services/host_callbacks.hpp"
 #include "services/house_video.hpp"
 #include "services/morvix.hpp"
+#include "services/rewarded_video.hpp"
 #include "services/service_settings.hpp"
 #include "services/video_kit.hpp"
+#include "support/fixture_world.hpp"
 #include "support/reply_screen.hpp"
 
 using namespace state;
@@ -23,6 +26,62 @@ namespace {
 
 constexpr const char* kKit = "1";
 constexpr const char* kHost = "2";
+
+// A fresh process's ads: no configuration, no kit, no setting.
+void forgetAds() {
+    Morvix::reset();
+    Ads::VideoKit::reset();
+    Ads::AdManager::useSettings(ServiceSettings::fromText(""));
+}
+
+// The configuration arrives: ad type "5" served by `network`, offered after every reply; the kit
+// is initialised with it, as at start, unless told otherwise.
+void configureAds(const std::string& network, bool initKit = true) {
+    std::string entry = R"({"ad_network_id": ")" + network + R"(", "frequency": "100"})";
+    Morvix::setJsonData(nlohmann::json::parse(R"({"status": 200, "5": [)" + entry + "," + entry + "]}"));
+    if (initKit) Ads::AdManager::initVideoKit();
+}
+
+// Which network serves, and whether a video is ready: the video setting, the configuration, and
+// the readiness of the kit and of the host. Row by row, `offered` is whether a video can be shown.
+struct DispatchRow {
+    const char* setting;  // "video_network"; "" unset
+    const char* config;   // ad type "5"'s network; nullptr: no configuration
+    bool kitReady, hostReady, offered;
+};
+const DispatchRow kDispatchRows[] = {
+    {"", "0", true, true, false},     {"", "1", true, true, true},   {"", "1", false, true, false},
+    {"", nullptr, true, true, true},  {"", nullptr, true, false, false}, {"", "7", false, true, true},
+    {"0", "1", true, true, false},    {"host", "1", false, true, true}, {"1", nullptr, true, false, true},
+};
+
+void arrangeDispatch(const DispatchRow& r, host::RecordingHost& host) {
+    forgetAds();
+    Ads::AdManager::useSettings(ServiceSettings::fromText(std::string("video_network=") + r.setting));
+    if (r.config) configureAds(r.config, false);
+    if (r.kitReady) Ads::AdManager::initVideoKit();
+    host.setVideoSource({});
+    host.videoReady = r.hostReady;
+    host.clear();
+}
+
+std::string dispatchTrace(const DispatchRow& r) {
+    return std::string("setting \"") + r.setting + "\", network " + (r.config ? r.config : "none");
+}
+
+// The rules of the video alone: the files and a recording host, no screen.
+class VideoDispatch : public tmtest::FixtureWorld {
+protected:
+    VideoDispatch() : FixtureWorld("mini.plist") {}
+    void SetUp() override {
+        FixtureWorld::SetUp();
+        forgetAds();
+    }
+    void TearDown() override {
+        forgetAds();
+        FixtureWorld::TearDown();
+    }
+};
 
 class RewardedVideo : public tmtest::ReplyScreenTest {
 protected:
@@ -37,19 +96,8 @@ protected:
         forget();
         ReplyScreenTest::TearDown();
     }
-    static void forget() {
-        Morvix::reset();
-        Ads::VideoKit::reset();
-        Ads::AdManager::useSettings(ServiceSettings::fromText(""));
-    }
-
-    // The configuration arrives: ad type "5" served by `network`, offered after every reply; the
-    // kit is initialised with it, as at start, unless told otherwise.
-    static void configure(const std::string& network, bool initKit = true) {
-        std::string entry = R"({"ad_network_id": ")" + network + R"(", "frequency": "100"})";
-        Morvix::setJsonData(nlohmann::json::parse(R"({"status": 200, "5": [)" + entry + "," + entry + "]}"));
-        if (initKit) Ads::AdManager::initVideoKit();
-    }
+    static void forget() { forgetAds(); }
+    static void configure(const std::string& network, bool initKit = true) { configureAds(network, initKit); }
 
     // Follower 1's thread, released, with its header; its lines given as (class, branch, index).
     void openThread(const std::vector<std::array<int, 3>>& lines = {}) {
@@ -197,27 +245,20 @@ TEST_P(RewardedVideoOn, AVideoCutShortGivesNothing) {
 INSTANTIATE_TEST_SUITE_P(KitAndHost, RewardedVideoOn, ::testing::Values(kKit, kHost),
                          [](const auto& info) { return std::string(info.param) == kKit ? "Kit" : "Host"; });
 
-TEST_F(RewardedVideo, TheNetworkDecidesWhetherTheHeaderOffers) {
-    struct Row {
-        const char* setting;  // "video_network"; "" unset
-        const char* config;   // ad type "5"'s network; nullptr: no configuration
-        bool kitReady, hostReady, offered;
-    };
-    const Row rows[] = {
-        {"", "0", true, true, false},     {"", "1", true, true, true},   {"", "1", false, true, false},
-        {"", nullptr, true, true, true},  {"", nullptr, true, false, false}, {"", "7", false, true, true},
-        {"0", "1", true, true, false},    {"host", "1", false, true, true}, {"1", nullptr, true, false, true},
-    };
+TEST_F(VideoDispatch, TheNetworkDecidesWhetherAVideoCanBeShown) {
+    for (const DispatchRow& r : kDispatchRows) {
+        SCOPED_TRACE(dispatchTrace(r));
+        arrangeDispatch(r, host);
+        EXPECT_EQ(Ads::AdManager::canShowVideo(), r.offered);
+    }
+}
+
+// The header offers exactly when a video can be shown, and says so to the analytics.
+TEST_F(RewardedVideo, TheHeaderOffersWhenAVideoCanBeShown) {
     openThread();
-    for (const Row& r : rows) {
-        SCOPED_TRACE(std::string("setting \"") + r.setting + "\", network " + (r.config ? r.config : "none"));
-        forget();
-        Ads::AdManager::useSettings(ServiceSettings::fromText(std::string("video_network=") + r.setting));
-        if (r.config) configure(r.config, false);
-        if (r.kitReady) Ads::AdManager::initVideoKit();
-        host.setVideoSource({});
-        host.videoReady = r.hostReady;
-        host.clear();
+    for (const DispatchRow& r : kDispatchRows) {
+        SCOPED_TRACE(dispatchTrace(r));
+        arrangeDispatch(r, host);
         offerButton()->setEnabled(false);
         screen->showHeaderMovie();
         EXPECT_EQ(offerButton()->isEnabled(), r.offered);
@@ -275,7 +316,7 @@ TEST_F(RewardedVideo, WithNoVideoTheWatchStepSaysSo) {
     EXPECT_EQ(get(*store, keys::beforeBgmId), 0);
 }
 
-TEST_F(RewardedVideo, TheKitTakesOnlyWellFormedApplicationIds) {
+TEST_F(VideoDispatch, TheKitTakesOnlyWellFormedApplicationIds) {
     const std::pair<const char*, bool> rows[] = {
         {"746d2d686f7573652d766964", true}, {"0123456789ABCDEFabcdef01", true}, {"746d2d686f7573652d76696", false},
         {"746d2d686f7573652d7669640", false}, {"746d2d686f7573652d76696g", false}, {"", false},
@@ -286,5 +327,41 @@ TEST_F(RewardedVideo, TheKitTakesOnlyWellFormedApplicationIds) {
         EXPECT_EQ(Ads::VideoKit::isValidAppId(id), valid);
         Ads::VideoKit::initialize(id);
         EXPECT_EQ(Ads::VideoKit::isPrepared(id), valid);
+    }
+}
+
+// The watch step keeps the music playing only when a video is there to play.
+TEST_F(VideoDispatch, TheWatchStepKeepsTheMusicOnlyForAVideo) {
+    set(keys::playBgmId, 2);
+    configureAds("0");
+    Ads::WatchStart none = Ads::startWatch(*store);
+    EXPECT_FALSE(none.playable);
+    EXPECT_EQ(get(keys::beforeBgmId), 0);
+
+    configureAds(kKit);
+    Ads::WatchStart start = Ads::startWatch(*store);
+    EXPECT_TRUE(start.playable);
+    EXPECT_EQ(start.savedBgm, 2);
+    EXPECT_EQ(get(keys::beforeBgmId), 2);
+    auto* save = dynamic_cast<eng::SqliteStore*>(&*store);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->pendingCount(), 0u) << "kept before the video plays";
+    EXPECT_EQ(get(keys::playBgmId), 2) << "stopping the music is the screen's";
+}
+
+// However often a video's end is told, it counts once, and rewards only a resend's video.
+TEST(VideoEnd, CountsOncePerVideoAndRewardsOnlyAResend) {
+    struct Row {
+        bool handled, retryPending;
+        Ads::VideoEnd end;
+    };
+    const Row rows[] = {{false, true, Ads::VideoEnd::Rewarded},
+                        {false, false, Ads::VideoEnd::Over},
+                        {true, true, Ads::VideoEnd::Again},
+                        {true, false, Ads::VideoEnd::Again}};
+    for (const Row& r : rows) {
+        bool handled = r.handled;
+        EXPECT_EQ(Ads::endOfVideo(handled, r.retryPending), r.end) << r.handled << r.retryPending;
+        EXPECT_TRUE(handled);
     }
 }
