@@ -15,6 +15,7 @@
 #include "app/measure_commands.hpp"
 #include "app/notice_commands.hpp"
 #include "app/reply_commands.hpp"
+#include "app/runtime.hpp"
 #include "app/screen_commands.hpp"
 #include "app/save_commands.hpp"
 #include "app/save_file.hpp"
@@ -166,6 +167,7 @@ void addGameCommands(ScriptRunner& runner) {
 }  // namespace
 
 int launch(const Options& options) {
+    GameRuntime runtime;  // first made, last gone: everything below runs on it
     // Before SDL starts, which then leaves the two signals to the script.
     if (!options.script.empty()) ScriptRunner::stopOnSignals();
     setUpTimeAndChance(options);
@@ -193,7 +195,7 @@ int launch(const Options& options) {
     host->setVideoSource(HouseVideo::hostSource());  // the desktop's rewarded videos are our own
     HostCallbacks::connect(*host);
     if (!options.headless) connectNoticeClicks(*host, application);
-    Platform::get() = Platform{store.get(), &application.audio(), host.get()};
+    runtime.attach(Platform{store.get(), &application.audio(), host.get()});
 
     if (options.testScene) {
         eng::Director::get().runWithScene(makeTestScene());

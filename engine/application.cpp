@@ -16,6 +16,8 @@
 #include "engine/file_utils.hpp"
 #include "engine/font.hpp"
 #include "engine/log.hpp"
+#include "engine/sprite.hpp"
+#include "engine/texture.hpp"
 
 namespace eng {
 
@@ -66,6 +68,8 @@ void Application::shutdown() {
     if (!mStarted) return;
     mStarted = false;
     Director::destroy();
+    SpriteFrameCache::get().clear();  // cached pictures belong to the renderer: they go before it
+    TextureCache::get().clear();
     Font::shutdown();  // glyph pictures go before their renderer, font faces before the font library
     mRenderer.reset();
     mAudio.reset();  // the mixer closes before SDL does

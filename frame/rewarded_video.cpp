@@ -16,7 +16,6 @@
 #include "frame/common.hpp"
 #include "services/ad_manager.hpp"
 #include "services/google_analytics.hpp"
-#include "services/house_video.hpp"
 #include "services/rewarded_video.hpp"
 #include "services/video_kit.hpp"
 #include "sound/sounds.hpp"
@@ -37,7 +36,6 @@ std::shared_ptr<eng::Button> buttonIn(const eng::NodePtr& parent, const std::str
 }  // namespace
 
 void Common::registerForVideo() {
-    HouseVideo::setCloseSound([] { Sounds::playSE(22); });  // the house player closes like a dialog
     Common* self = this;  // never called once the screen has gone (the owner is weak)
     eng::NotificationCenter::get().addObserver(weak_from_this(), kMovieShow, [self](const std::string&, void* data) {
         self->callbackMovieFinished(data);

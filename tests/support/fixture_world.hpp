@@ -1,14 +1,17 @@
-// The world every screen test starts from: a fresh save, a fixture story as "settings.plist",
-// the game's files and the built pictures on the search path, recorded audio, a recording host,
-// the clock and chance set, and the log recorded. All of it is put back after the test.
+// The world every screen test starts from: the game's runtime as the program builds it
+// (app/runtime.hpp), a fresh save, a fixture story as "settings.plist", the game's files and the
+// built pictures on the search path, recorded audio, a recording host, the clock and chance set,
+// and the log recorded. All of it is put back after the test, the runtime last.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/runtime.hpp"
 #include "engine/audio_engine.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
@@ -37,8 +40,8 @@ protected:
 
     void SetUp() override {
         HeadlessVideoTest::SetUp();
+        mRuntime.emplace();
         auto& files = eng::FileUtils::get();
-        mSavedPaths = files.searchPaths();
         std::string root = std::string(TM_FIXTURES) + "/../..";
         for (std::string p : {root, root + "/res", std::string(TM_ASSET_DIR), std::string(TM_ASSET_DIR) + "/res"})
             files.addSearchPath(p);
@@ -46,8 +49,7 @@ protected:
         if (mSounds == Sounds::fixture)
             files.setOverride("sounds.plist", std::string(TM_FIXTURES) + "/sound/sounds.plist");
         audio.init(true);
-        Platform::get() = Platform{&*store, &audio, &host};
-        GameManager::getInstance()->reset();
+        mRuntime->attach(Platform{&*store, &audio, &host});
         eng::Clock::get().useSimulated(kEpoch);
         eng::Clock::get().seed(7);
         eng::setLogQuiet(true);
@@ -55,16 +57,13 @@ protected:
     }
 
     void TearDown() override {
-        eng::Director::destroy();
+        eng::Director::destroy();  // the screens go while the log still records them
         eng::setLogSink(nullptr);
         eng::setLogQuiet(false);
-        Platform::get() = Platform{};
-        GameManager::getInstance()->reset();
         auto& files = eng::FileUtils::get();
         files.setOverride("settings.plist", "");
         files.setOverride("sounds.plist", "");
-        files.clearSearchPaths();
-        for (auto& p : mSavedPaths) files.addSearchPath(p);
+        mRuntime.reset();
         HeadlessVideoTest::TearDown();
     }
 
@@ -129,7 +128,7 @@ protected:
 private:
     std::string mStory;
     Sounds mSounds;
-    std::vector<std::string> mSavedPaths;
+    std::optional<app::GameRuntime> mRuntime;
 };
 
 }  // namespace tmtest

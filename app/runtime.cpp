@@ -1,0 +1,37 @@
+#include "app/runtime.hpp"
+
+#include "frame/game_manager.hpp"
+#include "services/ad_manager.hpp"
+#include "services/house_video.hpp"
+#include "services/morvix.hpp"
+#include "services/video_kit.hpp"
+#include "sound/sounds.hpp"
+
+namespace app {
+
+namespace {
+
+void forgetAds() {
+    Morvix::reset();
+    Ads::VideoKit::reset();
+    Ads::AdManager::reset();
+}
+
+}  // namespace
+
+GameRuntime::GameRuntime() {
+    GameManager::getInstance()->reset();
+    forgetAds();
+    HouseVideo::setCloseSound([] { Sounds::playSE(22); });  // the player closes like a dialog
+}
+
+void GameRuntime::attach(const Platform& handles) { Platform::get() = handles; }
+
+GameRuntime::~GameRuntime() {
+    Platform::get() = Platform{};
+    HouseVideo::setCloseSound(nullptr);
+    forgetAds();
+    GameManager::getInstance()->reset();
+}
+
+}  // namespace app
