@@ -4,9 +4,6 @@
 #include "engine/clock.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/log.hpp"
-#include "engine/notification_center.hpp"
-#include "frame/game_manager.hpp"
-#include "services/platform.hpp"
 
 namespace bench {
 
@@ -21,8 +18,6 @@ GameWorld& GameWorld::get() {
 
 // The resource folders in the order the game searches them.
 GameWorld::GameWorld() {
-    // Made first so that it is gone last: the screens leave it as the world ends.
-    eng::NotificationCenter::get();
     eng::setLogQuiet(true);
     eng::Clock::get().useSimulated(kNewYear);
     auto& files = eng::FileUtils::get();
@@ -36,13 +31,9 @@ GameWorld::GameWorld() {
     if (!mApp.init(config, &mError)) return;
     mStore = eng::Store::open(mDir.file("save.db"), &mError);
     if (!mStore) return;
-    Platform::get() = Platform{mStore.get(), &mApp.audio(), &mHost};
-    GameManager::getInstance()->reset();
+    mRuntime.attach(Platform{mStore.get(), &mApp.audio(), &mHost});
 }
 
-GameWorld::~GameWorld() {
-    eng::Director::destroy();
-    Platform::get() = Platform{};
-}
+GameWorld::~GameWorld() { eng::Director::destroy(); }
 
 }  // namespace bench

@@ -1,11 +1,12 @@
-// The game as headless play runs it, without the start chain: the headless application, the
-// resource folders, the story under test, a save in a scratch folder, a recording host and the
-// wall clock at 2026-01-01 09:00 (in the story's zone). One per benchmark program; screens are
+// The game as headless play runs it, without the start chain: the game's runtime, the headless
+// application, the resource folders, the story under test, a save in a scratch folder, a
+// recording host and the wall clock at 2026-01-01 09:00 (in the story's zone). One per benchmark program; screens are
 // built on it the way navigation builds them.
 #pragma once
 #include <memory>
 #include <string>
 
+#include "app/runtime.hpp"
 #include "bench/support/scratch_dir.hpp"
 #include "engine/application.hpp"
 #include "engine/director.hpp"
@@ -38,6 +39,7 @@ private:
     GameWorld();
     ~GameWorld();
 
+    app::GameRuntime mRuntime;  // first made, last gone, as in the program
     ScratchDir mDir{"game"};
     eng::Application mApp;
     std::unique_ptr<eng::Store> mStore;
