@@ -8,7 +8,7 @@
 #include "frame/common.hpp"
 #include "frame/game_manager.hpp"
 #include "frame/numbered.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
 
