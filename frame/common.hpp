@@ -87,7 +87,7 @@ public:
     static std::string strReplace(const std::string& text, const std::string& from, const std::string& to);
     std::shared_ptr<eng::DrawNode> getDrawBox(eng::Size size, double radius, eng::Color4B color);
 
-    // ---- follower state (state/follower_state.cpp forwards)
+    // ---- follower state (frame/follower_state.cpp, forwards to state/follower_state.hpp)
     bool isBlocked(int follower);
     int getRamdomFollowerId();
     int getRamdomMobFollowerId();

@@ -28,11 +28,11 @@ constexpr int kFirstMob = 11;
 
 bool isBlocked(const eng::Store& store, int follower) { return get(store, keys::followerBlock(follower)); }
 
-int getRamdomFollowerId(const eng::Store& store, eng::Clock& clock) {
+int randomFollowerId(const eng::Store& store, eng::Clock& clock) {
     return drawReleased(store, clock, 1, 7, kFirstMob);
 }
 
-int getRamdomMobFollowerId(const eng::Store& store, eng::Clock& clock) {
+int randomMobFollowerId(const eng::Store& store, eng::Clock& clock) {
     return drawReleased(store, clock, kFirstMob, 9, kFirstMob);
 }
 

@@ -10,9 +10,9 @@ bool isBlocked(const eng::Store& store, int follower);  // "follower_block%d" of
 
 // A released story follower (1-7), drawn as random() mod 7 + 1 until a released one comes up.
 // 0 when none is released yet (the feed only asks after the tutorial, which releases follower 1).
-int getRamdomFollowerId(const eng::Store& store, eng::Clock& clock);
+int randomFollowerId(const eng::Store& store, eng::Clock& clock);
 
 // A released mob (11-19), drawn as random() mod 9 + 11 until a released one comes up; 0 when none.
-int getRamdomMobFollowerId(const eng::Store& store, eng::Clock& clock);
+int randomMobFollowerId(const eng::Store& store, eng::Clock& clock);
 
 }  // namespace state

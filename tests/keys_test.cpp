@@ -60,13 +60,13 @@ TEST(FollowerState, DrawsOnlyReleasedFollowers) {
         set(*store, keys::followerRelease(only), true);
         eng::Clock clock;
         clock.seed(uint32_t(only));
-        for (int i = 0; i < 20; ++i) ASSERT_EQ(getRamdomFollowerId(*store, clock), only);
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(randomFollowerId(*store, clock), only);
     }
     TempStore store;
     set(*store, keys::mobFollowerRelease(15), true);
     eng::Clock clock;
     clock.seed(3);
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(getRamdomMobFollowerId(*store, clock), 15);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(randomMobFollowerId(*store, clock), 15);
 }
 
 TEST(FollowerState, DrawIsRandomModuloTheRangeUntilAReleasedOne) {
@@ -80,7 +80,7 @@ TEST(FollowerState, DrawIsRandomModuloTheRangeUntilAReleasedOne) {
         int want;
         do want = int(reference.random() % 7) + 1;
         while (want != 2 && want != 5);
-        ASSERT_EQ(getRamdomFollowerId(*store, clock), want);
+        ASSERT_EQ(randomFollowerId(*store, clock), want);
     }
 }
 
@@ -92,8 +92,8 @@ TEST(FollowerState, DrawCoversEveryNumberOfItsRange) {
     clock.seed(11);
     std::set<int> followers, mobs;
     for (int i = 0; i < 300; ++i) {
-        followers.insert(getRamdomFollowerId(*store, clock));
-        mobs.insert(getRamdomMobFollowerId(*store, clock));
+        followers.insert(randomFollowerId(*store, clock));
+        mobs.insert(randomMobFollowerId(*store, clock));
     }
     EXPECT_EQ(followers, (std::set<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(mobs, (std::set<int>{11, 12, 13, 14, 15, 16, 17, 18, 19}));
@@ -102,8 +102,8 @@ TEST(FollowerState, DrawCoversEveryNumberOfItsRange) {
 TEST(FollowerState, NothingReleasedDrawsNothing) {
     TempStore store;
     eng::Clock clock;
-    EXPECT_EQ(getRamdomFollowerId(*store, clock), 0);
-    EXPECT_EQ(getRamdomMobFollowerId(*store, clock), 0);
+    EXPECT_EQ(randomFollowerId(*store, clock), 0);
+    EXPECT_EQ(randomMobFollowerId(*store, clock), 0);
 }
 
 TEST(TmeetLists, RestartKeepsOnlyTheOpeningPost) {

@@ -4,5 +4,5 @@
 #include "state/follower_state.hpp"
 
 bool Common::isBlocked(int follower) { return state::isBlocked(*mStore, follower); }
-int Common::getRamdomFollowerId() { return state::getRamdomFollowerId(*mStore, eng::Clock::get()); }
-int Common::getRamdomMobFollowerId() { return state::getRamdomMobFollowerId(*mStore, eng::Clock::get()); }
+int Common::getRamdomFollowerId() { return state::randomFollowerId(*mStore, eng::Clock::get()); }
+int Common::getRamdomMobFollowerId() { return state::randomMobFollowerId(*mStore, eng::Clock::get()); }
