@@ -6,11 +6,12 @@
 //   frame/common.cpp         building, entering, leaving and destroying a screen; touch listener
 //   frame/navigation.cpp     scene factories and moving between screens
 //   frame/text_helpers.cpp   labels, placeholders and the rounded box
-//   state/ (through follower_state.hpp)  follower-state reads
-//   logic/                   the feed and tick, reply timers
-//   frame/reply_bar.cpp      the reply bar, the pick and the answer (rules: logic/reply_engine.cpp)
+//   frame/follower_state.cpp  follower-state reads (state/follower_state.hpp)
+//   frame/feed.cpp           the feed and tick (rules: logic/feed_rules.hpp)
+//   frame/reply_timers.cpp   the reply timers (rules: logic/reply_waits.hpp, logic/reply_countdown.hpp)
+//   frame/reply_bar.cpp      the reply bar, the pick and the answer (rules: logic/reply_engine.hpp)
 //   frame/fire_gauge.cpp, frame/follower_release.cpp  the follower outcomes (rules:
-//                            logic/follower_outcomes.cpp)
+//                            logic/follower_outcomes.hpp)
 //   frame/header_footer.cpp  header, footer, badges;  frame/dialogs.cpp  the dialogs
 //   frame/tmeet_cell.cpp     the cells of every list of posts
 //   screens/profile_editor.cpp  the profile editor and the text-box callbacks
@@ -87,12 +88,12 @@ public:
     static std::string strReplace(const std::string& text, const std::string& from, const std::string& to);
     std::shared_ptr<eng::DrawNode> getDrawBox(eng::Size size, double radius, eng::Color4B color);
 
-    // ---- follower state (frame/follower_state.cpp, forwards to state/follower_state.hpp)
+    // ---- follower state (frame/follower_state.cpp)
     bool isBlocked(int follower);
     int getRamdomFollowerId();
     int getRamdomMobFollowerId();
 
-    // ---- timeline feed (logic/timeline_feed.cpp)
+    // ---- timeline feed (frame/feed.cpp; the rules in logic/feed_rules.hpp)
     void secCountDown(float dt);             // the once-per-second tick: feed, re-posts, answer waits
     void addTimeLineTmeet();                 // one new post: follower 60 %, mob 35 %, promotion 5 %
     void addThroughTmeet();                  // re-posts at most one first tmeet gone out of sight
@@ -101,7 +102,7 @@ public:
     void reloadTimeLine();                   // rebuilds the timeline list (tag 2000) from the store
     // ---- end timeline feed
 
-    // ---- reply timers and notifications (logic/reply_timers.cpp)
+    // ---- reply timers and notifications (frame/reply_timers.cpp; logic/reply_waits.hpp, reply_countdown.hpp)
     bool isWaitReply(int follower);                // the follower owes the player an answer
     void replyCountDown();                         // one second off every wait, via a worker
     virtual void deliverReplyTmeet(int follower);  // the wait has run out: the answer arrives
