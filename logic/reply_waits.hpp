@@ -1,6 +1,6 @@
 // The rules of the followers' answer waits that need no screen: who is waiting, settling the waits
 // for time spent away, and when a notice may announce an answer. Used by the screens' tick
-// (logic/reply_timers.cpp) and by AppMain while the game leaves and comes back.
+// (frame/reply_timers.cpp) and by AppMain while the game leaves and comes back.
 #pragma once
 #include <cstdint>
 #include <string>
