@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/app_main.hpp"
 #include "engine/sqlite_store.hpp"
+#include "logic/reply_countdown.hpp"
 #include "logic/reply_waits.hpp"
 #include "support/feed_world.hpp"
 
@@ -87,6 +89,79 @@ TEST(ReplyWaits, TheNoticeHourIsTheHourNineHoursEastOfUtc) {
         {kNewYear + 13 * 3600 + 3599, 22}, {kNewYear + 14 * 3600 + 600, 23},
     };
     for (auto [epoch, hour] : rows) EXPECT_EQ(logic::noticeHourAt(epoch), hour) << epoch;
+}
+
+// Follower f waiting (its thread ends with the player's reply) with `wait` seconds left.
+static void waiting(eng::Store& s, int f, int wait) {
+    set(s, keys::followerRelease(f), true);
+    appendReplyLine(s, f, buildTmeetCode("01/01", f, kClassReply, 0, 0, 1, kNewYear));
+    set(s, keys::replyTime(f), wait);
+}
+
+TEST(ReplyCountdown, TheTickCountsTheWaitsOfTheWaitingFollowersInOrder) {
+    TempStore s;
+    waiting(*s, 5, 3);
+    waiting(*s, 2, -97);
+    waiting(*s, 7, 1);
+    set(*s, keys::followerClearNow(7), true);  // at its end: no longer waiting
+    set(*s, keys::replyTime(4), 3);            // a stale wait of a follower who owes nothing
+    using Wait = logic::ReplyCountdown::Wait;
+    auto waits = logic::ReplyCountdown::waitsOf(*s);
+    std::vector<std::pair<int, int>> got;
+    for (const Wait& w : waits) got.push_back({w.follower, w.seconds});
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{2, -97}, {5, 3}}));
+}
+
+// The worker queues one step per wait, in order, before start returns; they run on the thread
+// that drains the queue.
+TEST(ReplyCountdown, TheWorkerQueuesEachWaitLessASecondBeforeItReturns) {
+    using Wait = logic::ReplyCountdown::Wait;
+    eng::MainQueue queue;
+    std::vector<std::pair<int, int>> steps;
+    std::thread::id ranOn;
+    auto record = [&](const Wait& counted, int left) {
+        steps.push_back({counted.follower, left});
+        ranOn = std::this_thread::get_id();
+    };
+    logic::ReplyCountdown::start(queue, {}, record);
+    EXPECT_EQ(queue.pending(), 0u) << "no waits, no worker";
+    logic::ReplyCountdown::start(queue, {Wait{1, 3}, Wait{3, -97}, Wait{6, 1}}, record);
+    EXPECT_EQ(queue.pending(), 3u);
+    EXPECT_TRUE(steps.empty()) << "nothing runs before the queue is drained";
+    queue.drain();
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 2}, {3, -98}, {6, 0}}));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// The step's part in the store: a wait left is stored and flushed, a wait run out is due and left
+// as it was, and a wait that changed since the tick read it is left alone.
+TEST(ReplyCountdown, TheStepStoresWhatIsLeftOfTheWaitTheTickRead) {
+    using Outcome = logic::ReplyCountdown::Outcome;
+    struct Row {
+        const char* what;
+        int stored;  // when the step runs
+        int read;    // by the tick
+        Outcome outcome;
+        int after;
+    };
+    const Row rows[] = {
+        {"3 read, 2 left", 3, 3, Outcome::Stored, 2},
+        {"2 read, 1 left", 2, 2, Outcome::Stored, 1},
+        {"1 read: due", 1, 1, Outcome::Due, 1},
+        {"settled for time away: due", -97, -97, Outcome::Due, -97},
+        {"settled after the tick read 3", -97, 3, Outcome::Changed, -97},
+        {"a pick set 3 after the tick read 1", 3, 1, Outcome::Changed, 3},
+    };
+    for (const Row& row : rows) {
+        TempStore s;
+        set(*s, keys::replyTime(2), row.stored);
+        s->flush();
+        EXPECT_EQ(logic::ReplyCountdown::countDown(*s, {2, row.read}, row.read - 1), row.outcome) << row.what;
+        EXPECT_EQ(get(*s, keys::replyTime(2)), row.after) << row.what;
+        auto* save = dynamic_cast<eng::SqliteStore*>(&*s);
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->pendingCount(), 0u) << row.what;
+    }
 }
 
 TEST_F(ReplyTimers, TheAnswerComesOnTheThirdTickAfterThePick) {
