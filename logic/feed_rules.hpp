@@ -1,7 +1,8 @@
 // The rules of the timeline feed: the tick's countdown to the next post, which kind of post a draw
 // makes and the post itself, which stored entries the timeline shows, the re-post of a first tmeet
-// that has scrolled out of sight, and the mobs and special tmeets that come with a follower. Each
-// writes the store and answers with what it posted; the screen's members (frame/feed.cpp) show it.
+// that has scrolled out of sight, and the mobs and special tmeets that come with a follower. The
+// posting rules write the store and answer with what they posted; the screen's members
+// (frame/feed.cpp) show it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,8 @@ struct FeedPost {
     int author = 0;
     std::string code;
 };
-// A follower's current timeline posting group; -99 when it posts none.
+// A follower's current timeline posting group; -99 when it posts none. Asked only for the follower
+// drawn, as the group goes by the replies the reply engine counts.
 using PostingStage = std::function<int(int follower)>;
 // A follower (a released one, drawn; after its normal end one of its end tmeets, else one of its
 // current group), a released mob, or a promotion (element i posts as account i + 1).
