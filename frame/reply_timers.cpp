@@ -3,7 +3,7 @@
 // answer whose wait has run out, by the screen that asked while it is still the one showing.
 #include "engine/director.hpp"
 #include "frame/common.hpp"
-#include "frame/platform.hpp"
+#include "services/platform.hpp"
 #include "logic/reply_countdown.hpp"
 #include "logic/reply_waits.hpp"
 
