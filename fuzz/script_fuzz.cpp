@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/route_script.hpp"
+#include "script/route_script.hpp"
 #include "engine/plist.hpp"
 #include "state/story_analysis.hpp"
 #include "state/story_routes.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/launcher.hpp"
-#include "app/route_script.hpp"
+#include "script/route_script.hpp"
 #include "engine/plist.hpp"
 #include "state/story_analysis.hpp"
 #include "state/story_check.hpp"

@@ -1,4 +1,4 @@
-#include "app/measure_commands.hpp"
+#include "script/measure_commands.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "engine/clock.hpp"
 #include "services/platform.hpp"
 #include "state/key_lookup.hpp"

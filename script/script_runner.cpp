@@ -1,4 +1,4 @@
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/route_script.hpp"
+#include "script/route_script.hpp"
 
 #include <cstdio>
 #include <fstream>

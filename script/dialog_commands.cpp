@@ -1,10 +1,10 @@
-#include "app/dialog_commands.hpp"
+#include "script/dialog_commands.hpp"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "engine/director.hpp"
 #include "frame/common.hpp"
 

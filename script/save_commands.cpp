@@ -1,6 +1,6 @@
-#include "app/save_commands.hpp"
+#include "script/save_commands.hpp"
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "engine/store.hpp"
 #include "services/platform.hpp"
 

@@ -1,9 +1,9 @@
-#include "app/reply_commands.hpp"
+#include "script/reply_commands.hpp"
 
 #include <cstdio>
 #include <string>
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "engine/director.hpp"
 
 namespace app {

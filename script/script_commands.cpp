@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
 #include "engine/ui_text_field.hpp"

@@ -3,12 +3,12 @@
 // and/or "class=K", for the first matching cell from the top. A cell outside the visible part of
 // the list is scrolled into view first, as a player would. expect-cell INDEX FILTERS checks what
 // the cell at a position shows (the order of a list).
-#include "app/cell_commands.hpp"
+#include "script/cell_commands.hpp"
 
 #include <cstdlib>
 #include <optional>
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "engine/ui_list_view.hpp"
 #include "frame/tl_layout.hpp"
 

@@ -1,9 +1,9 @@
-#include "app/screen_commands.hpp"
+#include "script/screen_commands.hpp"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "engine/director.hpp"
 #include "engine/ui_scroll_view.hpp"
 #include "host/recording_host.hpp"

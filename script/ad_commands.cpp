@@ -1,9 +1,9 @@
-#include "app/ad_commands.hpp"
+#include "script/ad_commands.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "app/app_main.hpp"
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "services/ad_manager.hpp"
 #include "services/house_video.hpp"
 #include "services/morvix.hpp"

@@ -1,8 +1,8 @@
-#include "app/notice_commands.hpp"
+#include "script/notice_commands.hpp"
 
 #include <string>
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "host/recording_host.hpp"
 #include "services/platform.hpp"
 
