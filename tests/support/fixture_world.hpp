@@ -22,7 +22,7 @@
 #include "services/platform.hpp"
 #include "state/keys.hpp"
 #include "headless_video.hpp"
-#include "../temp_store.hpp"
+#include "temp_store.hpp"
 
 namespace tmtest {
 

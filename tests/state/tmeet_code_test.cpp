@@ -8,7 +8,7 @@
 #include "engine/value.hpp"
 #include "state/keys.hpp"
 #include "state/tmeet_code.hpp"
-#include "temp_store.hpp"
+#include "support/temp_store.hpp"
 
 using eng::Value;
 using eng::ValueArray;

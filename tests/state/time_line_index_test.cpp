@@ -9,7 +9,7 @@
 #include "state/time_line_index.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
-#include "temp_store.hpp"
+#include "support/temp_store.hpp"
 
 using namespace state;
 

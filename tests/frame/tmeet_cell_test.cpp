@@ -24,7 +24,7 @@
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
 #include "support/headless_video.hpp"
-#include "temp_store.hpp"
+#include "support/temp_store.hpp"
 
 using namespace state;
 

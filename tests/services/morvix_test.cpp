@@ -27,7 +27,7 @@
 #include "services/platform.hpp"
 #include "services/service_settings.hpp"
 #include "state/keys.hpp"
-#include "temp_store.hpp"
+#include "support/temp_store.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
 #include "support/headless_video.hpp"
-#include "temp_store.hpp"
+#include "support/temp_store.hpp"
 
 namespace {
 
