@@ -150,7 +150,7 @@ void addGameCommands(ScriptRunner& runner) {
     addDialogCommands(runner);
     addReplyCommands(runner);
     addScreenCommands(runner);
-    addAdCommands(runner);
+    addAdCommands(runner, AppMain::loadMorvixCallBack);
     addMeasureCommands(runner);
     runner.addCommand("expect-screen", [](const ScriptLine& l, std::string& m) {
         if (l.words.size() != 1 || !isScreenType(l.words[0])) {

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_main.hpp"
 #include "script/script_runner.hpp"
 #include "services/ad_manager.hpp"
 #include "services/house_video.hpp"
@@ -15,7 +14,7 @@ namespace {
 
 // ad-config JSON: the ad configuration arrives with that answer, as from the service (its
 // "status" decides, as there, whether it is applied).
-LineResult adConfig(const ScriptLine& l, std::string& m) {
+LineResult adConfig(const ScriptLine& l, std::string& m, const std::function<void(int)>& configAnswered) {
     auto document = nlohmann::json::parse(l.rest, nullptr, false);
     if (!document.is_object() || !document.contains("status") || !document["status"].is_number()) {
         m = "usage: ad-config {\"status\": 200, \"5\": [{\"ad_network_id\": \"1\", \"frequency\": \"100\"}]}";
@@ -24,7 +23,7 @@ LineResult adConfig(const ScriptLine& l, std::string& m) {
     int status = document["status"].get<int>();
     if (status == 200 || status == 201 || status == 403) Morvix::setJsonData(document);
     Morvix::isLoad = true;
-    AppMain::loadMorvixCallBack(status);
+    configAnswered(status);
     return LineResult::Ok;
 }
 
@@ -54,8 +53,10 @@ LineResult expectVideo(const ScriptLine& l, std::string& m) {
 
 }  // namespace
 
-void addAdCommands(ScriptRunner& runner) {
-    runner.addCommand("ad-config", adConfig);
+void addAdCommands(ScriptRunner& runner, std::function<void(int status)> configAnswered) {
+    runner.addCommand("ad-config", [configAnswered](const ScriptLine& l, std::string& m) {
+        return adConfig(l, m, configAnswered);
+    });
     runner.addCommand("video-network", videoNetwork);
     runner.addCommand("expect-video", expectVideo);
 }
