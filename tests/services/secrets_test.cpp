@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/game_process.hpp"
+#include "tools/child/child_process.hpp"
 
 namespace {
 
@@ -87,34 +87,20 @@ Crashed playThenCrash(const fs::path& work, const std::string& service, size_t e
     std::vector<std::string> args = {TM_TMITTER, "--clock", "1767225600", "--seed", "3", "--story",
                                      std::string(TM_FIXTURES) + "/story/screens.plist", "--data-dir", data.string(),
                                      "--script", script.string()};
-    std::vector<std::string> env = tmtest::environmentWith({
-        "SDL_VIDEODRIVER=offscreen",  // the window, never on the developer's screen
-        "SDL_VIDEO_EGL_DRIVER=none", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL=" + service,
-        "TMITTER_AD_CONFIG_KEY=" + kSecret});
-    std::vector<char*> argv = tmtest::pointersTo(args), envp = tmtest::pointersTo(env);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+    child::Process game({args, output.string(),
+                         {"SDL_VIDEODRIVER=offscreen",  // the window, never on the developer's screen
+                          "SDL_VIDEO_EGL_DRIVER=none", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL=" + service,
+                          "TMITTER_AD_CONFIG_KEY=" + kSecret},
+                         {}});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    int raw = 0;
-    bool ended = false;
-    while (!ended && lineCount(readFile(data / "analytics.jsonl")) < events && std::chrono::steady_clock::now() < deadline) {
-        ended = waitpid(pid, &raw, WNOHANG) == pid;
+    while (!game.ended() && lineCount(readFile(data / "analytics.jsonl")) < events &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!ended) {
-        kill(pid, SIGSEGV);
-        waitpid(pid, &raw, 0);
-    }
+    game.kill(SIGSEGV);
     Crashed c;
+    c.status = game.wait();
+    c.signal = game.signal();
     c.output = readFile(output);
-    if (WIFSIGNALED(raw)) c.signal = WTERMSIG(raw);
-    if (WIFEXITED(raw)) c.status = WEXITSTATUS(raw);
     return c;
 }
 
