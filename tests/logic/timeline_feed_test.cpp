@@ -13,7 +13,7 @@
 #include "logic/feed_rules.hpp"
 #include "support/feed_world.hpp"
 #include "support/story_edit.hpp"
-#include "temp_store.hpp"
+#include "support/temp_store.hpp"
 
 using namespace state;
 using tmtest::kNewYear;

@@ -13,7 +13,7 @@
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
-#include "../temp_store.hpp"
+#include "support/temp_store.hpp"
 
 namespace tmtest {
 
