@@ -1,5 +1,7 @@
 #include "app/runtime.hpp"
 
+#include "app/scene_factory.hpp"
+#include "frame/common.hpp"
 #include "frame/game_manager.hpp"
 #include "services/ad_manager.hpp"
 #include "services/house_video.hpp"
@@ -21,6 +23,7 @@ void forgetAds() {
 
 GameRuntime::GameRuntime() {
     GameManager::getInstance()->reset();
+    Common::setScreenFactory(&createScreenScene);
     forgetAds();
     HouseVideo::setCloseSound([] { Sounds::playSE(22); });  // the player closes like a dialog
 }
@@ -31,6 +34,7 @@ GameRuntime::~GameRuntime() {
     Platform::get() = Platform{};
     HouseVideo::setCloseSound(nullptr);
     forgetAds();
+    Common::setScreenFactory(nullptr);
     GameManager::getInstance()->reset();
 }
 

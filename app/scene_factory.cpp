@@ -1,4 +1,6 @@
 // Every screen type's scene factory. Screens not built yet are plain frames of the right type.
+#include "app/scene_factory.hpp"
+
 #include "app/loading_scene.hpp"
 #include "app/splash_scene.hpp"
 #include "frame/common.hpp"
@@ -16,23 +18,27 @@
 #include "story/opening_scene.hpp"
 #include "story/true_ending_scene.hpp"
 
-eng::ScenePtr Common::createScreenScene(int type) {
+namespace app {
+
+eng::ScenePtr createScreenScene(int type) {
     switch (type) {
-    case kScreenSplash: return createScene<SplashScene>();
-    case kScreenLoading: return createScene<LoadingScene>();
-    case kScreenOpening: return createScene<OpeningScene>();
-    case kScreenFireEnding: return createScene<FireEndingScene>();
-    case kScreenEndRoll: return createScene<EndRollScene>();
-    case kScreenTrueEnding: return createScene<TrueEndingScene>();
-    case kScreenTimeline: return createScene<TmTimeLineScene>();
-    case kScreenReply: return createScene<TmReplyScene>();
-    case kScreenTalk: return createScene<TmTalkScene>();
-    case kScreenHome: return createScene<TmHomeScene>();
-    case kScreenNews: return createScene<TmNewsScene>();
-    case kScreenNewsDetail: return createScene<TmNewsDetailScene>();
-    case kScreenMail: return createScene<TmMailScene>();
-    case kScreenMyPage: return createScene<TmMyPageScene>();
-    case kScreenDetail: return createScene<TmDetailScene>();
-    default: return createScene<Common>();
+    case kScreenSplash: return Common::createScene<SplashScene>();
+    case kScreenLoading: return Common::createScene<LoadingScene>();
+    case kScreenOpening: return Common::createScene<OpeningScene>();
+    case kScreenFireEnding: return Common::createScene<FireEndingScene>();
+    case kScreenEndRoll: return Common::createScene<EndRollScene>();
+    case kScreenTrueEnding: return Common::createScene<TrueEndingScene>();
+    case kScreenTimeline: return Common::createScene<TmTimeLineScene>();
+    case kScreenReply: return Common::createScene<TmReplyScene>();
+    case kScreenTalk: return Common::createScene<TmTalkScene>();
+    case kScreenHome: return Common::createScene<TmHomeScene>();
+    case kScreenNews: return Common::createScene<TmNewsScene>();
+    case kScreenNewsDetail: return Common::createScene<TmNewsDetailScene>();
+    case kScreenMail: return Common::createScene<TmMailScene>();
+    case kScreenMyPage: return Common::createScene<TmMyPageScene>();
+    case kScreenDetail: return Common::createScene<TmDetailScene>();
+    default: return Common::createScene<Common>();
     }
 }
+
+}  // namespace app

@@ -80,7 +80,12 @@ public:
     // ---- navigation (frame/navigation.cpp)
     // The standard step: previous := current (unless keepPrevious), current := type, build, replace.
     static void changeScreen(int type, eng::Transition transition, bool keepPrevious = false);
+    // A new scene holding a new screen of the type, built by the installed screen factory.
     static eng::ScenePtr createScreenScene(int type);
+    // The frame cannot see the screen classes: the game's start (app::GameRuntime) installs the
+    // factory that can, once. Without one every type is a plain frame.
+    using ScreenFactory = eng::ScenePtr (*)(int type);
+    static void setScreenFactory(ScreenFactory factory);
 
     // ---- text helpers (frame/text_helpers.cpp)
     eng::LabelPtr createWithFont(const std::string& text, const std::string& font, int size);
