@@ -1,23 +1,10 @@
 // Common: the frame of every screen. It holds what every screen needs (the store, its own copy of
 // the story, the main list, header, footer, reply bar and fire gauge) and carries the game's
 // operations as members so that any screen can post a tmeet, resolve a reply or open a dialog.
-// The members are defined in the folder they belong to:
-//
-//   frame/common.cpp         building, entering, leaving and destroying a screen; touch listener
-//   frame/navigation.cpp     scene factories and moving between screens
-//   frame/text_helpers.cpp   labels, placeholders and the rounded box
-//   frame/follower_state.cpp  follower-state reads (state/follower_state.hpp)
-//   frame/feed.cpp           the feed and tick (rules: logic/feed_rules.hpp)
-//   frame/reply_timers.cpp   the reply timers (rules: logic/reply_waits.hpp, logic/reply_countdown.hpp)
-//   frame/reply_bar.cpp      the reply bar, the pick and the answer (rules: logic/reply_engine.hpp)
-//   frame/fire_gauge.cpp, frame/follower_release.cpp  the follower outcomes (rules:
-//                            logic/follower_outcomes.hpp)
-//   frame/header_footer.cpp  header, footer, badges;  frame/dialogs.cpp  the dialogs
-//   frame/tmeet_cell.cpp     the cells of every list of posts
-//   screens/profile_editor.cpp  the profile editor and the text-box callbacks
-//   frame/rewarded_video.cpp the rewarded video (its rules: services/rewarded_video.hpp)
-//   frame/screen_music.cpp   the screen's music (which music: sound/sounds.hpp)
-//   frame/device_callbacks.cpp  what the screen shows when the host calls back
+// Each block below names the file that defines it: all in frame/ but the home page's own
+// (screens/tm_home_scene.cpp). A member whose work is a rule is a short call into logic/, state/
+// or services/ plus the showing of the outcome. The map of the blocks and the layers:
+// docs/architecture.md.
 #pragma once
 #include <memory>
 #include <string>
@@ -210,7 +197,7 @@ public:
     std::shared_ptr<class TlLayout> getTimeLineCell(std::string code);
     // The picture of a post enlarged over the screen (tag 5010) until its close mark is tapped.
     void showPictureViewer(const std::string& file, float cellScale);
-    // Empties the talk list and refills it, the newest conversation first (screens/tm_talk_scene.cpp).
+    // Empties the talk list and refills it, the newest conversation first (frame/talk_list.cpp).
     void reloadTalkList();
     // The screen's main list of cells (tag 2000, z-order 5): mListVisibleHeight high, hanging
     // from `top`, no scroll bar, bouncing; its inner container starts innerHeight high.
@@ -221,7 +208,7 @@ public:
     void createMainListBetweenBars();
     // ---- end tmeet cells
 
-    // ---- profile editor (screens/profile_editor.cpp)
+    // ---- profile editor (frame/profile_editor.cpp): laid over the opening and my page
     // The name, id and icon editor laid over the current screen (z-order 15, tag 1005). The boxes
     // hand an entry to mUserName / mUserId only on return; nothing is stored before its OK.
     void createProfilePage(bool fromMyPage);
@@ -234,12 +221,13 @@ public:
 
     // ---- home page (screens/tm_home_scene.cpp)
     // The home page of mFollowerId: cover, profile with the two ending replays, then the posts,
-    // the blocked notice or the empty notice. Rebuilt at set-up and when the follower posts.
-    void reloadHomePage();
+    // the blocked notice or the empty notice. Rebuilt at set-up and when the follower posts. The
+    // feed asks any screen; only the home page (TmHomeScene) has a page to rebuild.
+    virtual void reloadHomePage() {}
     void sortHomeList();  // appends the follower's own posts to the page, newest first
     // ---- end home page
 
-    // ---- mail (screens/tm_mail_scene.cpp)
+    // ---- mail (frame/mail_cell.cpp)
     // A chat bubble of follower 6's mail thread for the code; grows the main list's content height
     // and mListHeight by the new cell. The caller appends the cell to mMainList.
     std::shared_ptr<class TlLayout> getMailCell(std::string code);

@@ -325,7 +325,7 @@ void TmHomeScene::onEnterTransitionDidFinish() { Common::onEnterTransitionDidFin
 
 // ---- the page
 
-void Common::reloadHomePage() {
+void TmHomeScene::reloadHomePage() {
     if (!mMainList) return;
     int f = gm().mFollowerId;
     mHomeReady = false;

@@ -7,4 +7,5 @@ public:
     ~TmHomeScene() override;
     bool setup() override;
     void onEnterTransitionDidFinish() override;
+    void reloadHomePage() override;  // the page itself: Common's version has none to rebuild
 };
