@@ -16,6 +16,7 @@
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
 #include "fixture_world.hpp"
+#include "stored_lists.hpp"
 
 namespace tmtest {
 
@@ -58,27 +59,9 @@ protected:
         tap(button(name));
     }
 
-    // Follower f's thread: the opening line, then the lines given as (class, branch, index).
-    void writeThread(int f, const std::vector<std::array<int, 3>>& lines) {
-        state::appendReplyLine(*store, f, state::newTmeetCode(eng::Clock::get(), f, state::kClassThread, 0, 0));
-        for (auto& l : lines)
-            state::appendReplyLine(*store, f, state::newTmeetCode(eng::Clock::get(), f, l[0], l[1], l[2]));
-        store->flush();
-    }
-
-    std::vector<std::string> thread(int f) {
-        std::vector<std::string> out;
-        int n = state::get(*store, state::keys::replyLineIndex(f));
-        for (int i = 0; i < n; ++i) out.push_back(state::get(*store, state::keys::replyLine(f, i)));
-        return out;
-    }
-
-    std::vector<std::string> timeline() {
-        std::vector<std::string> out;
-        int n = state::get(*store, state::keys::timeLineIndex);
-        for (int i = 0; i < n; ++i) out.push_back(state::get(*store, state::keys::timeLine(i)));
-        return out;
-    }
+    void writeThread(int f, const std::vector<std::array<int, 3>>& lines) { tmtest::writeThread(*store, eng::Clock::get(), f, lines); }
+    std::vector<std::string> thread(int f) { return threadLines(*store, f); }
+    std::vector<std::string> timeline() { return timelineLines(*store); }
 
     eng::Value choiceSet(int f, int branch) { return state::choiceSet(screen->mSettings, f, branch); }
     bool blocked() const { return screen->getChildByTag(5010) != nullptr; }

@@ -13,6 +13,7 @@
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
+#include "support/stored_lists.hpp"
 #include "support/temp_store.hpp"
 
 namespace tmtest {
@@ -30,26 +31,9 @@ protected:
         state::set(*store, state::keys::tutorialEnd, true);
     }
 
-    // Follower f's thread: the opening line, then the lines given as (class, branch, index).
-    void writeThread(int f, const std::vector<std::array<int, 3>>& lines) {
-        state::appendReplyLine(*store, f, state::newTmeetCode(clock, f, state::kClassThread, 0, 0));
-        for (auto& l : lines) state::appendReplyLine(*store, f, state::newTmeetCode(clock, f, l[0], l[1], l[2]));
-        store->flush();
-    }
-
-    std::vector<std::string> thread(int f) {
-        std::vector<std::string> out;
-        int n = state::get(*store, state::keys::replyLineIndex(f));
-        for (int i = 0; i < n; ++i) out.push_back(state::get(*store, state::keys::replyLine(f, i)));
-        return out;
-    }
-
-    std::vector<std::string> timeline() {
-        std::vector<std::string> out;
-        int n = state::get(*store, state::keys::timeLineIndex);
-        for (int i = 0; i < n; ++i) out.push_back(state::get(*store, state::keys::timeLine(i)));
-        return out;
-    }
+    void writeThread(int f, const std::vector<std::array<int, 3>>& lines) { tmtest::writeThread(*store, clock, f, lines); }
+    std::vector<std::string> thread(int f) { return threadLines(*store, f); }
+    std::vector<std::string> timeline() { return timelineLines(*store); }
 
     const eng::Value& choice(int f, int branch, int position) { return state::choice(settings, f, branch, position); }
 
