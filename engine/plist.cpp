@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/file_utils.hpp"
+#include "engine/number_text.hpp"
 
 namespace eng {
 
@@ -182,8 +183,7 @@ bool PlistReader::readReal(pugi::xml_node node, Value& out) {
     std::string_view s = trim(text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return fail("not a number: \"" + text + "\"");
+    if (!readDouble(s, v)) return fail("not a number: \"" + text + "\"");
     out = Value(v);
     return true;
 }

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/number_text.hpp"
+
 namespace eng {
 
 namespace {
@@ -435,11 +437,7 @@ std::string SqliteStore::text(const Item& v) {
     switch (v.index()) {
     case 0: return std::get<bool>(v) ? "true" : "false";
     case 1: return std::to_string(std::get<int>(v));
-    case 2: {
-        char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, std::get<float>(v));  // shortest text that reads back
-        return std::string(buf, r.ptr);
-    }
+    case 2: return shortestText(std::get<float>(v));
     default: return std::get<std::string>(v);
     }
 }
