@@ -1,24 +1,20 @@
-// Sections: the request and its address · the worker's transfer · the main-thread completion ·
+// Sections: the request and its address · the main-thread completion ·
 // applying the answer · lookups.
 #include "services/morvix.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 #include <vector>
 
 #include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "host/host.hpp"
+#include "services/ad_transfer.hpp"
 #include "services/platform.hpp"
 #include "services/service_settings.hpp"
 
@@ -33,41 +29,6 @@ namespace {
 
 const char* const kStepKey = "morvix_answer";
 const size_t kShownAnswerBytes = 512;  // of an answer, the log shows no more than this
-
-// What the worker brings back. Written by the worker only, read by the main thread only after
-// `finished` says the worker is done with it.
-struct Transfer {
-    std::atomic<bool> abort{false};
-    std::atomic<bool> finished{false};
-    bool received = false;  // the service answered (any HTTP code)
-    long httpCode = 0;
-    std::string body;
-    std::string failure;  // why there is no answer; free of addresses and credentials
-};
-
-// The one worker. Leaving the process while it runs aborts and joins it, before libcurl's and
-// the TLS library's own clean-up at exit (it is created after curl's global set-up, so it is
-// destroyed before).
-class Worker {
-public:
-    ~Worker() { stop(); }
-    void start(const Morvix::Request& request, std::shared_ptr<Transfer> transfer);
-    void stop();   // aborts the transfer if one runs, then joins
-    void join() {
-        if (mThread.joinable()) mThread.join();
-    }
-
-private:
-    std::thread mThread;
-    std::shared_ptr<Transfer> mTransfer;
-};
-
-Worker& worker() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    static Worker w;
-    return w;
-}
 
 }  // namespace
 
@@ -144,84 +105,6 @@ std::string Morvix::getVersionNo() {
     return version;
 }
 
-// ---- the worker's transfer: libcurl only, nothing of the game, no logging
-
-namespace {
-
-struct Sink {
-    std::string* body;
-    size_t cap;
-    bool overflow = false;
-};
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    size_t n = size * count;
-    if (sink->body->size() + n > sink->cap) {
-        sink->overflow = true;
-        return 0;  // ends the transfer
-    }
-    sink->body->append(data, n);
-    return n;
-}
-
-int keepGoing(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->abort.load() ? 1 : 0;
-}
-
-void configure(CURL* curl, const Morvix::Request& r, curl_slist* headers, Sink& sink, Transfer& t) {
-    curl_easy_setopt(curl, CURLOPT_URL, r.url().c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // timeouts without signals: we are not the main thread
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, r.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, keepGoing);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-}
-
-void fetch(const Morvix::Request& r, Transfer& t) {
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        t.failure = "cannot start a transfer";
-        return;
-    }
-    curl_slist* headers = curl_slist_append(nullptr, r.headerLine().c_str());
-    Sink sink{&t.body, r.maxBodyBytes};
-    configure(curl, r, headers, sink, t);
-    CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK) {
-        t.received = true;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.httpCode);
-    } else {
-        t.body.clear();
-        t.failure = sink.overflow || code == CURLE_FILESIZE_EXCEEDED
-                        ? "the answer is longer than " + std::to_string(r.maxBodyBytes) + " bytes"
-                        : curl_easy_strerror(code);
-    }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-}
-
-void Worker::start(const Morvix::Request& request, std::shared_ptr<Transfer> transfer) {
-    mTransfer = transfer;
-    mThread = std::thread([request, transfer] {
-        fetch(request, *transfer);
-        transfer->finished.store(true);
-    });
-}
-
-void Worker::stop() {
-    if (mTransfer) mTransfer->abort = true;
-    join();
-    mTransfer.reset();
-}
-
-}  // namespace
 
 // ---- the main-thread completion
 
@@ -334,7 +217,7 @@ json readAnswer(const std::string& body, const std::string& secret) {
     return document;
 }
 
-void complete(const Transfer& t, const std::string& secret, void (*done)(int)) {
+void complete(const AdTransfer& t, const std::string& secret, void (*done)(int)) {
     if (!t.received) {
         eng::log("Morvix load failure");
         logWithoutSecret("Morvix: " + t.failure, secret);
@@ -374,13 +257,13 @@ void Morvix::loadMorvix(void (*done)(int)) {
 void Morvix::loadMorvix(const Request& request, void (*done)(int)) {
     cancel();
     if (request.baseUrl.empty()) return;
-    auto transfer = std::make_shared<Transfer>();
-    worker().start(request, transfer);
+    auto transfer = std::make_shared<AdTransfer>();
+    startAdTransfer(request, transfer);
     std::string secret = request.credentials;
     auto pickUp = [transfer, secret, done](float) {
         if (!transfer->finished.load()) return;
         eng::Director::get().scheduler().unschedule(nullptr, kStepKey);
-        worker().join();  // it has nothing left to do
+        finishAdTransfer();  // it has nothing left to do
         complete(*transfer, secret, done);
         isLoad = true;
     };
@@ -389,7 +272,7 @@ void Morvix::loadMorvix(const Request& request, void (*done)(int)) {
 
 void Morvix::cancel() {
     if (eng::Director::exists()) eng::Director::get().scheduler().unschedule(nullptr, kStepKey);
-    worker().stop();
+    stopAdTransfer();
 }
 
 void Morvix::reset() {
