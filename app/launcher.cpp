@@ -20,8 +20,8 @@
 #include "script/save_commands.hpp"
 #include "app/save_file.hpp"
 #include "script/script_runner.hpp"
+#include "app/session.hpp"
 #include "app/test_scene.hpp"
-#include "app/window_notices.hpp"
 #include "engine/application.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
@@ -31,7 +31,13 @@
 #include "engine/ui_scroll_view.hpp"
 #include "engine/ui_text_field.hpp"
 #include "frame/game_manager.hpp"
+#ifdef __EMSCRIPTEN__
+#include "app/web_page.hpp"
+#include "host/web_host.hpp"
+#else
+#include "app/window_notices.hpp"
 #include "host/desktop_host.hpp"
+#endif
 #include "host/recording_host.hpp"
 #include "services/host_callbacks.hpp"
 #include "services/house_video.hpp"
@@ -86,6 +92,7 @@ void setUpResources(const Options& o) {
     if (!o.story.empty()) files.setOverride("settings.plist", std::filesystem::absolute(o.story).string());
 }
 
+#ifndef __EMSCRIPTEN__
 // The process ends and the game starts again on the same store, with the rest of the script.
 [[noreturn]] void restartWith(Options o, const std::vector<std::string>& rest, const std::string& dataDir) {
     std::string script = dataDir + "/.restart-script";
@@ -109,6 +116,7 @@ void setUpResources(const Options& o) {
     std::perror("tmitter: restart failed");
     std::_Exit(2);
 }
+#endif
 
 // The whole story file is checked once before anything is shown; a story that passes can never
 // crash the game, one that fails is refused with every problem listed, under the name it was given.
@@ -126,6 +134,7 @@ bool isScreenType(const std::string& word) {
     return false;
 }
 
+#ifndef __EMSCRIPTEN__
 std::unique_ptr<host::RecordingHost> makeDesktopHost(const std::string& dataDir) {
     auto desktop = std::make_unique<host::DesktopHost>(dataDir);
     desktop->setNoticeLooks(noticeLook);
@@ -142,6 +151,7 @@ void connectNoticeClicks(host::Host& host, eng::Application& application) {
     };
     host.setCallbacks(callbacks);
 }
+#endif
 
 void addGameCommands(ScriptRunner& runner) {
     addNoticeCommands(runner);
@@ -166,76 +176,104 @@ void addGameCommands(ScriptRunner& runner) {
 
 }  // namespace
 
-int launch(const Options& options) {
-    GameRuntime runtime;  // first made, last gone: everything below runs on it
-    // Before SDL starts, which then leaves the two signals to the script.
-    if (!options.script.empty()) ScriptRunner::stopOnSignals();
-    setUpTimeAndChance(options);
-    setUpResources(options);
-    if (!options.testScene && !storyIsPlayable(options)) return 2;
-    std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+namespace {
 
-    eng::Application application;
+// Headless play only records what it asks of the device; the window and the page have real ones.
+std::unique_ptr<host::RecordingHost> makeHost(const Session& s) {
+    std::unique_ptr<host::RecordingHost> h;
+    if (s.options.headless) h = std::make_unique<host::RecordingHost>();
+#ifdef __EMSCRIPTEN__
+    else h = std::make_unique<host::WebHost>(s.dataDir);
+#else
+    else h = makeDesktopHost(s.dataDir);
+#endif
+    return h;
+}
+
+// 0 once the first screen runs, else the exit status.
+int startGame(Session& s) {
     std::string error;
     eng::AppConfig config;
-    config.headless = options.headless;
-    config.placeFile = dataDir + "/window.txt";
+    config.headless = s.options.headless;
+    config.placeFile = s.dataDir + "/window.txt";
+    eng::Application& application = s.application;
     if (!application.init(config, &error)) {
         std::fprintf(stderr, "tmitter: %s\n", error.c_str());
         return 1;
     }
     application.onWheel = eng::ScrollView::wheelAt;
     application.onTextEvent = eng::TextField::handleEvent;
-    auto store = openStore(dataDir);
-    if (!store) return 1;
-    // Headless play only records what it asks of the device; the window posts real notices.
-    std::unique_ptr<host::RecordingHost> host;
-    if (options.headless) host = std::make_unique<host::RecordingHost>();
-    else host = makeDesktopHost(dataDir);
-    host->setVideoSource(HouseVideo::hostSource());  // the desktop's rewarded videos are our own
-    HostCallbacks::connect(*host);
-    if (!options.headless) connectNoticeClicks(*host, application);
-    runtime.attach(Platform{store.get(), &application.audio(), host.get()});
+    s.store = openStore(s.dataDir);
+    if (!s.store) return 1;
+    s.host = makeHost(s);
+    s.host->setVideoSource(HouseVideo::hostSource());  // the desktop's rewarded videos are our own
+    HostCallbacks::connect(*s.host);
+#ifndef __EMSCRIPTEN__
+    if (!s.options.headless) connectNoticeClicks(*s.host, application);
+#endif
+    s.runtime.attach(Platform{s.store.get(), &application.audio(), s.host.get()});
 
-    if (options.testScene) {
+    if (s.options.testScene) {
         eng::Director::get().runWithScene(makeTestScene());
     } else {
         application.onBackground = [] { AppMain::getInstance()->applicationDidEnterBackground(); };
         application.onForeground = [] { AppMain::getInstance()->applicationWillEnterForeground(); };
+#ifndef __EMSCRIPTEN__
         application.onFront = windowInFront;
+#endif
         AppMain::getInstance()->applicationDidFinishLaunching();
     }
+    return 0;
+}
 
-    std::unique_ptr<ScriptRunner> runner;
-    if (!options.script.empty()) {
-        ScriptRunner::Hooks hooks;
-        hooks.store = [&] { return store.get(); };
-        hooks.keyValue = [&](const std::string& key) { return state::describeKey(*store, key); };
-        // The platform says "background" once; a restart of a game already away says nothing more.
-        auto inBackground = std::make_shared<bool>(false);
-        hooks.background = [&application, inBackground] {
-            if (!*inBackground && application.onBackground) application.onBackground();
-            *inBackground = true;
-        };
-        hooks.foreground = [&application, inBackground] {
-            if (*inBackground && application.onForeground) application.onForeground();
-            *inBackground = false;
-        };
-        hooks.restart = [&, inBackground](const std::vector<std::string>& rest) {
-            if (!*inBackground && application.onBackground) application.onBackground();
-            store.reset();  // the process ends: what was not flushed is gone
-            application.shutdown();
-            restartWith(options, rest, dataDir);
-        };
-        runner = std::make_unique<ScriptRunner>(application, hooks);
-        addGameCommands(*runner);
-        if (!runner->load(options.script, &error)) {
-            std::fprintf(stderr, "tmitter: %s\n", error.c_str());
-            return 2;
-        }
+ScriptRunner::Hooks scriptHooks(Session& s) {
+    ScriptRunner::Hooks hooks;
+    eng::Application& application = s.application;
+    hooks.store = [&s] { return s.store.get(); };
+    hooks.keyValue = [&s](const std::string& key) { return state::describeKey(*s.store, key); };
+    hooks.background = [&s, &application] {
+        if (!s.inBackground && application.onBackground) application.onBackground();
+        s.inBackground = true;
+    };
+    hooks.foreground = [&s, &application] {
+        if (s.inBackground && application.onForeground) application.onForeground();
+        s.inBackground = false;
+    };
+    hooks.restart = [&s, &application](const std::vector<std::string>& rest) {
+        if (!s.inBackground && application.onBackground) application.onBackground();
+        s.store.reset();  // the process ends: what was not flushed is gone
+        Platform::get().store = nullptr;
+#ifdef __EMSCRIPTEN__
+        web::restartPage(rest);  // the page loads anew once the save is kept
+#else
+        application.shutdown();
+        restartWith(s.options, rest, s.dataDir);
+#endif
+    };
+    return hooks;
+}
+
+// 0 when the script is ready to play, else the exit status.
+int loadScript(Session& s) {
+    if (s.options.script.empty()) return 0;
+    s.runner = std::make_unique<ScriptRunner>(s.application, scriptHooks(s));
+    addGameCommands(*s.runner);
+#ifdef __EMSCRIPTEN__
+    web::addPageCommands(*s.runner);
+#endif
+    std::string error;
+    if (!s.runner->load(s.options.script, &error)) {
+        std::fprintf(stderr, "tmitter: %s\n", error.c_str());
+        return 2;
     }
+    return 0;
+}
 
-    if (options.headless) {
+#ifndef __EMSCRIPTEN__
+int play(Session& s) {
+    eng::Application& application = s.application;
+    auto& runner = s.runner;
+    if (s.options.headless) {
         int status = runner ? runner->runAll() : 0;
         if (application.onBackground) application.onBackground();
         return status;
@@ -245,6 +283,28 @@ int launch(const Options& options) {
         if (runner && !runner->tick(dt) && runner->status() != 0) application.quit();
     }, [&] { return runner && !runner->finished(); });
     return runner ? runner->status() : 0;
+}
+#endif
+
+}  // namespace
+
+int launch(const Options& options) {
+    auto session = std::make_unique<Session>();  // its runtime first: everything below runs on it
+    // Before SDL starts, which then leaves the two signals to the script.
+    if (!options.script.empty()) ScriptRunner::stopOnSignals();
+    setUpTimeAndChance(options);
+    setUpResources(options);
+    if (!options.testScene && !storyIsPlayable(options)) return 2;
+    session->options = options;
+    session->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    if (int status = startGame(*session)) return status;
+    if (int status = loadScript(*session)) return status;
+#ifdef __EMSCRIPTEN__
+    web::play(std::move(session));  // the page's loop owns the game from here
+    return 0;
+#else
+    return play(*session);
+#endif
 }
 
 }  // namespace app

@@ -19,12 +19,21 @@
 #include "engine/sprite.hpp"
 #include "engine/texture.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 
 Application::~Application() { shutdown(); }
 
 bool Application::init(const AppConfig& config, std::string* error) {
     mConfig = config;
+#ifdef __EMSCRIPTEN__
+    // A page has no other display than its canvas; headless there means only that game time
+    // passes through the script. Software drawing repeats the desktop's pixels.
+    if (config.headless) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+#else
     if (config.headless) {
         // Headless needs no display and no sound card; software drawing repeats pixel for pixel.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -32,6 +41,7 @@ bool Application::init(const AppConfig& config, std::string* error) {
         setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);  // software drawing needs no GL driver loaded
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
+#endif
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("cannot start video: ") + SDL_GetError();
@@ -196,13 +206,54 @@ void Application::run(const std::function<void(float)>& perFrame, const std::fun
         last = now;
         if (perFrame) perFrame(dt);
         if (mQuit) break;
-        Director::get().step(dt);
-        if (Director::get().renderIfChanged(mRedraw)) mRenderer->present();
-        mRedraw = false;
+        frame(dt);
         planned = sleepAfterFrame(wantsFrames, secondsBetween(now, SDL_GetPerformanceCounter()));
     }
     Director::get().mainQueue().setWakeUp({});
 }
+
+void Application::frame(float dt) {
+    Director::get().step(dt);
+    draw();
+}
+
+void Application::draw() {
+    if (Director::get().renderIfChanged(mRedraw)) mRenderer->present();
+    mRedraw = false;
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+struct BrowserLoop {
+    Application* app;
+    std::function<bool(float)> perFrame;
+    double last = 0;
+};
+}  // namespace
+
+void Application::runInBrowser(std::function<bool(float dt)> perFrame) {
+    auto* loop = new BrowserLoop{this, std::move(perFrame), emscripten_get_now()};
+    mRedraw = true;
+    // The page calls it once per animation frame; a hidden page calls it no more, which is the
+    // frame loop stopping in the background.
+    emscripten_set_main_loop_arg([](void* arg) {
+        auto* l = static_cast<BrowserLoop*>(arg);
+        double now = emscripten_get_now();
+        float dt = float(std::min((now - l->last) / 1000.0, kFrame + kStall));
+        l->last = now;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) l->app->handle(e);
+        if (l->app->mQuit || !l->perFrame(dt) || l->app->mQuit) {
+            emscripten_cancel_main_loop();
+            delete l;
+            return;
+        }
+        // Headless, game time passes only through the script: the page only shows where it is.
+        if (l->app->headless()) l->app->draw();
+        else l->app->frame(dt);
+    }, loop, 0, false);
+}
+#endif
 
 void Application::waitForEvents(double seconds) {
     if (seconds <= 0) return;

@@ -45,6 +45,12 @@ public:
     // quit() is called or the window is closed.
     void run(const std::function<void(float dt)>& perFrame, const std::function<bool()>& wantsFrames = {});
     void quit() { mQuit = true; }
+#ifdef __EMSCRIPTEN__
+    // The browser's loop: one frame of the same work per animation frame of the page, handed to
+    // the page and returning at once (the page must not be blocked). perFrame returning false
+    // ends the loop; whatever perFrame uses must outlive it.
+    void runInBrowser(std::function<bool(float dt)> perFrame);
+#endif
 
     // One frame of game time without drawing (headless play); drawing happens on demand.
     void step(float dt);
@@ -53,6 +59,10 @@ public:
     AudioEngine& audio() { return *mAudio; }
     SDL_Window* window() { return mWindow; }
     Renderer* renderer() { return mRenderer.get(); }
+
+    // The platform says the game has left the screen (true) or come back (false); called from the
+    // event loop, or directly where the platform tells it between frames (a browser page hidden).
+    void setBackground(bool bg);
 
     // The platform's events, set by the game. Only a minimised (or hidden) window has left the
     // screen; the window being mapped at start is not leaving it.
@@ -70,11 +80,12 @@ private:
     void handle(const SDL_Event& e);
     void waitForEvents(double seconds);
     double sleepAfterFrame(const std::function<bool()>& wantsFrames, double spent) const;
-    void setBackground(bool bg);
     void placeWindow();
     void keepPlace() const;
     void windowEvent(int event);
     void settleWindow();  // after a batch of events: what the window's events came to
+    void frame(float dt);  // one step of the director, and the picture if it changed
+    void draw();
     Vec2 toDesign(float x, float y) const;
 
     AppConfig mConfig;

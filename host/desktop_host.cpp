@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "engine/clipboard.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
+#include "host/analytics_line.hpp"
 #include "host/store_page.hpp"
 
 extern char** environ;
@@ -100,9 +100,7 @@ void DesktopHost::trackEvent(const std::string& category, const std::string& act
 
 std::string DesktopHost::analyticsLine(long long time, const std::string& category, const std::string& action,
                                        const std::string& label) {
-    nlohmann::ordered_json line = {{"time", time}, {"category", category}, {"action", action}, {"label", label}};
-    // A text that is not UTF-8 is written with replacement characters rather than dropped.
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return host::analyticsLine(time, category, action, label);
 }
 
 bool DesktopHost::isOpenable(const std::string& url) { return isWebAddress(url); }

@@ -71,7 +71,7 @@ public:
 
     // http:// or https:// (any case) with a host, and no space or control character anywhere.
     static bool isOpenable(const std::string& url);
-    static std::string analyticsFileName() { return "analytics.jsonl"; }
+    static std::string analyticsFileName() { return host::analyticsFileName(); }
     // The one line of "analytics.jsonl" for an event at `time` (whole seconds since the epoch).
     static std::string analyticsLine(long long time, const std::string& category, const std::string& action,
                                      const std::string& label);

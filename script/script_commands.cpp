@@ -88,7 +88,8 @@ void ScriptRunner::registerBuiltins() {
         // Headless seconds take no real time; the save, written behind the game, catches up first
         // as it would in the seconds of a real wait, so what a script sees never depends on the disk.
         if (eng::Store* store = mHooks.store ? mHooks.store() : nullptr) store->sync();
-        waitFrames(s);
+        if (mSliced) mFramesLeft += framesIn(s);  // the next slices step them
+        else waitFrames(s);
         return LineResult::Ok;
     });
     addCommand("tap", [this](const ScriptLine& l, std::string& m) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -193,12 +195,31 @@ bool ScriptRunner::tick(float dt) {
     return !finished() || mWaitLeft > 0;
 }
 
+bool ScriptRunner::runSlice(double budget) {
+    mSliced = true;
+    auto start = std::chrono::steady_clock::now();
+    auto spent = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    constexpr long kBatch = 30;  // frames between two looks at the time
+    while ((mFramesLeft > 0 || !finished()) && spent() < budget) {
+        if (mFramesLeft > 0) {
+            for (long i = 0; i < kBatch && mFramesLeft > 0; ++i, --mFramesLeft) mApp.step(kFrame);
+            continue;
+        }
+        const ScriptLine& line = mLines[mNext++];
+        std::string message;
+        report(line, runLine(line, message), message);
+    }
+    return mFramesLeft > 0 || !finished();
+}
+
+long ScriptRunner::framesIn(double seconds) { return std::lround(seconds / kFrame); }
+
 void ScriptRunner::waitFrames(double seconds) {
     if (!mApp.headless()) {
         mWaitLeft += seconds;  // the window's own loop lets the time pass
         return;
     }
-    long frames = std::lround(seconds / kFrame);
+    long frames = framesIn(seconds);
     for (long i = 0; i < frames && !gStopSignal; ++i) mApp.step(kFrame);
 }
 

@@ -62,6 +62,10 @@ public:
     int runAll();
     // Window: called once per frame; runs lines in real time. False when the script is over.
     bool tick(float dt);
+    // Headless in a browser page: runs lines, and the frames of their waits, for about `budget`
+    // seconds of real time, then returns so that the page keeps answering. False once the script
+    // is over.
+    bool runSlice(double budget);
     int status() const { return mStatus; }
     bool finished() const { return mNext >= mLines.size() || mStatus != 0; }
 
@@ -74,6 +78,7 @@ public:
     // Taps the centre of a node: fails if it is hidden, disabled or covered by a swallowing node.
     LineResult tapNode(const eng::NodePtr& node, const std::string& what, std::string& message);
     void waitFrames(double seconds);
+    static long framesIn(double seconds);  // headless frames of game time in that many seconds
     eng::Application& application() { return mApp; }
 
 private:
@@ -92,6 +97,8 @@ private:
     size_t mNext = 0;
     int mStatus = 0;
     double mWaitLeft = 0;  // window mode: time still to wait before the next line
+    bool mSliced = false;  // runSlice: a wait's frames are stepped by the next slices
+    long mFramesLeft = 0;  // runSlice: frames of the current wait still to step
 };
 
 }  // namespace app
