@@ -1,9 +1,15 @@
 # Each folder of the game is a library that names the folders it uses: tm_library(state USES engine).
 # It links only those; the layer check (tools/layer_check) refuses an include of any other folder.
-# EXCLUDE names files of the folder that belong to another target.
+# EXCLUDE names files of the folder that belong to another target. The browser's forms of a part
+# (web_*.cpp, *_web.cpp) build only for the web; NATIVE names the files that build everywhere else.
 function(tm_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;EXCLUDE")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;EXCLUDE;NATIVE")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(EMSCRIPTEN)
+    list(APPEND arg_EXCLUDE ${arg_NATIVE})
+  else()
+    list(FILTER sources EXCLUDE REGEX "(/web_[^/]*|_web)\\.cpp$")
+  endif()
   foreach(file ${arg_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
   endforeach()

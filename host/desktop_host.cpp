@@ -15,7 +15,6 @@
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
-#include "host/analytics_line.hpp"
 #include "host/store_page.hpp"
 
 extern char** environ;

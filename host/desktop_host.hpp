@@ -29,6 +29,7 @@
 
 #include <sys/types.h>
 
+#include "host/analytics_line.hpp"
 #include "host/desktop_notices.hpp"
 #include "host/recording_host.hpp"
 
