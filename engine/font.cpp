@@ -3,11 +3,14 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -141,6 +144,50 @@ std::optional<FontDescription> FontDescription::parse(const std::string& text) {
 
 // ---- finding a face
 
+#ifdef __EMSCRIPTEN__
+// A browser has no fontconfig: the page ships the faces the game needs, each named by family and
+// weight in the table "/fonts/faces.txt" ("family<TAB>regular|bold<TAB>file" lines).
+namespace {
+
+constexpr const char* kShippedFaces = "/fonts/faces.txt";
+
+// A line's kind is "regular", "bold" or "emoji"; an emoji face of pictures at one size gives that
+// size as a fourth field.
+std::optional<FaceFile> shippedFace(const std::string* family, const std::string& kind) {
+    std::ifstream table(kShippedFaces);
+    for (std::string line; std::getline(table, line);) {
+        size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        if (a == std::string::npos || b == std::string::npos) continue;
+        if (family && line.compare(0, a, *family) != 0) continue;
+        if (line.compare(a + 1, b - a - 1, kind) != 0) continue;
+        size_t c = line.find('\t', b + 1);
+        FaceFile face{"/fonts/" + line.substr(b + 1, c == std::string::npos ? c : c - b - 1), 0};
+        if (c != std::string::npos) face.pixelSize = std::atof(line.c_str() + c + 1);
+        return face;
+    }
+    return std::nullopt;
+}
+
+const char* weightName(bool bold) { return bold ? "bold" : "regular"; }
+
+// The player's texts are Traditional Chinese; every shipped face covers it.
+std::optional<FaceFile> findForLanguage(const char*, bool bold) { return shippedFace(nullptr, weightName(bold)); }
+
+}  // namespace
+
+std::optional<FaceFile> findFamily(const std::string& family, bool bold) {
+    return shippedFace(&family, weightName(bold));
+}
+
+// The shipped text faces hold every letter the page can show but emoji pictures, which come from
+// the emoji face where the page ships one.
+std::optional<FaceFile> findFaceWith(char32_t c) {
+    if (!isEmojiPicture(c)) return std::nullopt;
+    static const auto emoji = shippedFace(nullptr, "emoji");
+    return emoji;
+}
+
+#else
 namespace {
 
 bool hasFamily(FcPattern* match, const std::string& family) {
@@ -243,6 +290,7 @@ std::optional<FaceFile> findFaceWith(char32_t c) {
     if (it == found->end()) it = found->emplace(c, searchFaceWith(c)).first;
     return it->second;
 }
+#endif
 
 // ---- the font cache
 

@@ -1,0 +1,24 @@
+// The game as a browser page: the page's loop, its visibility as the game's background and
+// foreground, the save kept in the browser's storage, a restart as a reload, and what a script
+// hands to the page that runs it (its exit status, its pictures).
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/script_runner.hpp"
+#include "app/session.hpp"
+
+namespace app::web {
+
+// Hands the started game to the page's loop, which owns it from here; returns at once.
+void play(std::unique_ptr<Session> session);
+
+// Keeps the save, then loads the page anew to play the rest of the script on the same save, at
+// the same point of the wall clock and the random source.
+void restartPage(const std::vector<std::string>& rest);
+
+// The page's forms of script lines: "shot NAME" hands the picture to the page.
+void addPageCommands(ScriptRunner& runner);
+
+}  // namespace app::web

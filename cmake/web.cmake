@@ -1,0 +1,76 @@
+# The browser build (emcmake): the same sources as the desktop, compiled to WebAssembly with
+# threads, against the libraries scripts/web-deps builds into build-web/deps. What differs on
+# the web lives behind the seams: the web host, the browser's fetch for the ad configuration, the
+# page's loop, the save in the browser's storage, the shipped faces in place of fontconfig.
+#
+#   TM_WEB_DEPS     the libraries' prefix (include/, lib/)
+#   TM_WEB_ASSETS   the pictures and sounds a native build drew (its assets/ folder)
+#   TM_WEB_FONTS    the faces to ship and their table (faces.txt), made by scripts/web-fonts
+set(TM_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-web/deps" CACHE PATH "The web build's libraries")
+set(TM_WEB_ASSETS "${CMAKE_SOURCE_DIR}/build/assets" CACHE PATH "The pictures and sounds of a native build")
+set(TM_WEB_FONTS "${CMAKE_BINARY_DIR}/fonts" CACHE PATH "The faces the page ships")
+
+add_compile_options(-pthread)
+add_link_options(-pthread)
+
+# The folders' libraries link the desktop's package names; here each names the library built for
+# the web, or nothing where the web has its own form (fontconfig, D-Bus, libcurl).
+function(tm_web_package name)
+  add_library(${name} INTERFACE IMPORTED)
+  foreach(lib ${ARGN})
+    target_link_libraries(${name} INTERFACE ${TM_WEB_DEPS}/lib/lib${lib}.a)
+  endforeach()
+endfunction()
+tm_web_package(PkgConfig::SDL SDL2_ttf SDL2_image SDL2_mixer SDL2 harfbuzz freetype png16 z)
+target_include_directories(PkgConfig::SDL INTERFACE ${TM_WEB_DEPS}/include ${TM_WEB_DEPS}/include/SDL2
+                           ${TM_WEB_DEPS}/include/freetype2 ${TM_WEB_DEPS}/include/harfbuzz)
+tm_web_package(PkgConfig::UNIBREAK unibreak)
+tm_web_package(PkgConfig::SQLITE sqlite3)
+tm_web_package(PkgConfig::PUGIXML pugixml)
+tm_web_package(PkgConfig::FONTCONFIG)
+tm_web_package(PkgConfig::GIO)
+tm_web_package(PkgConfig::CURL)
+tm_web_package(nlohmann_json::nlohmann_json)
+tm_web_package(Threads::Threads)
+
+# The same libraries, one per folder, as the desktop builds them (the folders leave out their
+# desktop-only files here: libcurl's transfer, the desktop's notices, the phone's bridge).
+# The page lays the resources out at the root of its file system.
+set(TM_RES_ROOT "/")
+set(TM_ASSET_DIR "/assets")
+include(cmake/tm_library.cmake)
+foreach(folder engine host state logic services sound frame screens story script app)
+  add_subdirectory(${folder})
+endforeach()
+tm_finish_layers(${CMAKE_BINARY_DIR}/layers.txt ${CMAKE_SOURCE_DIR}/tools/layer_check/allowed_for_now.txt)
+add_library(tmgame INTERFACE)
+target_link_libraries(tmgame INTERFACE tm_app)
+
+# The page's files: the game (tmitter.js, .wasm, .worker.js), its data package and the page.
+set(WEB_OUT "${CMAKE_BINARY_DIR}")
+add_executable(tmitter app/main.cpp)
+target_link_libraries(tmitter PRIVATE tmgame)
+set(TM_WEB_LINK
+    -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=8 -sINITIAL_MEMORY=536870912
+    -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,UTF8ToString,stringToNewUTF8]"
+    "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
+    -sENVIRONMENT=web,worker -sTOTAL_STACK=1048576)
+target_link_options(tmitter PRIVATE ${TM_WEB_LINK})
+
+# What the page loads into its file system: the shipped resources (not their sources), the drawn
+# pictures and synthesised sounds, and the faces.
+set(WEB_PACKAGE "${WEB_OUT}/tmitter.data")
+file(GLOB_RECURSE WEB_RES_FILES CONFIGURE_DEPENDS res/*)
+set(TM_WEB_FILE_PACKAGER python3 "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
+add_custom_command(OUTPUT ${WEB_PACKAGE} ${WEB_OUT}/tmitter-data.js
+                   COMMAND ${TM_WEB_FILE_PACKAGER} ${WEB_PACKAGE} --js-output=${WEB_OUT}/tmitter-data.js --no-node
+                           --preload ${CMAKE_SOURCE_DIR}/res@/res ${TM_WEB_ASSETS}@/assets ${TM_WEB_FONTS}@/fonts
+                           --exclude "*/res/art/*" "*.txt" "*.md" "*.stamp"
+                   DEPENDS ${WEB_RES_FILES} ${TM_WEB_ASSETS}/assets.stamp ${TM_WEB_FONTS}/faces.txt
+                   COMMENT "Packing the resources for the page")
+add_custom_target(web_data ALL DEPENDS ${WEB_PACKAGE})
+
+foreach(page index.html page.js)
+  configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${WEB_OUT}/${page} COPYONLY)
+endforeach()

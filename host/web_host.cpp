@@ -1,0 +1,133 @@
+#include "host/web_host.hpp"
+
+#include <emscripten.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/clock.hpp"
+#include "engine/log.hpp"
+#include "host/analytics_line.hpp"
+#include "host/store_page.hpp"
+#include "host/web_address.hpp"
+
+namespace {
+
+host::WebHost* gSharing = nullptr;  // the host whose share sheet is open
+
+const char* const kCopiedNote = "已複製到剪貼簿";
+const char* const kNotCopiedNote = "無法複製到剪貼簿";
+
+// ---- the page's side
+
+// The share sheet where there is one; the clipboard otherwise, or when the player's browser
+// refuses the sheet for this text. 0: shared (the sheet said it all), 1: copied, 2: neither.
+EM_JS(void, tm_page_share, (const char* text), {
+    const t = UTF8ToString(text);
+    const done = (how) => Module._tm_share_finished(how);
+    const copy = () => (navigator.clipboard ? navigator.clipboard.writeText(t) : Promise.reject())
+        .then(() => done(1), () => done(2));
+    if (navigator.share) {
+        navigator.share({text: t}).then(() => done(0), (e) => e && e.name === 'AbortError' ? done(0) : copy());
+    } else {
+        copy();
+    }
+});
+
+// A new tab without a way back: no opener, no referrer.
+EM_JS(void, tm_page_open, (const char* url), {
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+});
+
+// A notice after `seconds`, if the player allows this page's notifications; the same number
+// replaces the one before.
+EM_JS(void, tm_page_notify, (const char* message, int seconds, int id), {
+    const notices = Module.tmNotices || (Module.tmNotices = {});
+    const text = UTF8ToString(message);
+    if (notices[id]) { clearTimeout(notices[id].timer); if (notices[id].shown) notices[id].shown.close(); }
+    if (typeof Notification === 'undefined' || Notification.permission !== 'granted') { delete notices[id]; return; }
+    const entry = {};
+    entry.timer = setTimeout(() => { entry.shown = new Notification('Tmitter', {body: text, tag: 'tmitter-' + id}); },
+                             Math.max(0, seconds) * 1000);
+    notices[id] = entry;
+});
+
+EM_JS(void, tm_page_withdraw, (int id), {
+    const notices = Module.tmNotices || {};
+    const n = notices[id];
+    if (!n) return;
+    clearTimeout(n.timer);
+    if (n.shown) n.shown.close();
+    delete notices[id];
+});
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tm_share_finished(int how) {
+    host::WebHost* h = gSharing;
+    gSharing = nullptr;
+    if (h) h->shareFinished(how == 0 ? "" : how == 1 ? kCopiedNote : kNotCopiedNote);
+}
+
+namespace host {
+
+WebHost::WebHost(std::string dataDir) : mDataDir(std::move(dataDir)) {}
+
+WebHost::~WebHost() {
+    if (gSharing == this) gSharing = nullptr;
+}
+
+void WebHost::showShareDialog(const std::string& text, const std::string& app, const std::string& image) {
+    RecordingHost::showShareDialog(text, app, image);
+    gSharing = this;
+    tm_page_share(text.c_str());
+}
+
+void WebHost::shareFinished(const std::string& note) {
+    if (callbacks().shareClosed) callbacks().shareClosed(note);
+}
+
+void WebHost::trackEvent(const std::string& category, const std::string& action, const std::string& label) {
+    RecordingHost::trackEvent(category, action, label);
+    if (mDataDir.empty()) return;
+    std::filesystem::path file = std::filesystem::path(mDataDir) / analyticsFileName();
+    std::ofstream out(file, std::ios::app | std::ios::binary);
+    out << analyticsLine(eng::Clock::get().now(), category, action, label) << '\n';
+    out.flush();
+    if (!out) eng::log("analytics: could not write %s", file.string().c_str());
+}
+
+void WebHost::showLocalNotification(const std::string& message, int seconds, int id) {
+    RecordingHost::showLocalNotification(message, seconds, id);
+    tm_page_notify(message.c_str(), seconds, id);
+}
+
+void WebHost::cancelLocalNotification(int id) {
+    RecordingHost::cancelLocalNotification(id);
+    tm_page_withdraw(id);
+}
+
+void WebHost::showOpenUrl(const std::string& url) {
+    RecordingHost::showOpenUrl(url);
+    openAddress(url);
+}
+
+void WebHost::showStorePage(const std::string& packageName) {
+    RecordingHost::showStorePage(packageName);
+    openAddress(storePageUrl(packageName));
+}
+
+void WebHost::openAddress(const std::string& url) {
+    if (!isWebAddress(url)) {
+        eng::log("refused to open an address: only http and https addresses are opened");
+        return;
+    }
+    tm_page_open(url.c_str());
+}
+
+int WebHost::getApiLevel() {
+    RecordingHost::getApiLevel();
+    return 0;
+}
+
+}  // namespace host

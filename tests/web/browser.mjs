@@ -1,0 +1,53 @@
+// What every browser test shares: a loopback server with the headers WebAssembly threads need,
+// and Debian's Chromium, headless.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import {execFileSync} from 'node:child_process';
+import puppeteer from 'puppeteer-core';
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
+               '.png': 'image/png', '.json': 'application/json'};
+
+// Serves each URL prefix from its folder (the longest prefix first), on 127.0.0.1 at a free port.
+export function serve(mounts) {
+  const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const prefix = prefixes.find((p) => url.startsWith(p));
+    const base = path.resolve(mounts[prefix]);
+    const file = path.resolve(base, '.' + url.slice(prefix.length - 1));
+    const headers = {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
+                     'Cache-Control': 'no-cache'};
+    if (!file.startsWith(base) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404, headers);
+      return res.end();
+    }
+    headers['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
+    res.writeHead(200, headers);
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    server.port = server.address().port;
+    resolve(server);
+  }));
+}
+
+export function chromiumPath() {
+  if (process.env.CHROME) return process.env.CHROME;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', 'command -v ' + name], {encoding: 'utf8'}).trim();
+    } catch { /* not this one */ }
+  }
+  throw new Error('no Chromium: install Debian\'s chromium or set CHROME');
+}
+
+// Without the background networking flags Chromium reaches for hosts a closed network refuses.
+export function launchChromium() {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--mute-audio', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root otherwise
+  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args,
+                           userDataDir: fs.mkdtempSync('/tmp/tmitter-chromium-')});
+}

@@ -1,0 +1,86 @@
+// Plays one scripted run of the browser build in headless Chromium and exits with the script's
+// status (0, 1 or 2), as tests/run-script does for the desktop build.
+//
+//   node play.mjs SCRIPT [--story FILE] [--clock EPOCH] [--seed N] [--save NAME] [--shots DIR]
+//                        [--reload-after SECONDS] [--game DIR]
+//
+// It serves the repository on loopback with the headers WebAssembly threads need, opens
+// game/index.html?script=… in Debian's Chromium (CHROME, else chromium on the PATH), prints the
+// page's console, writes every "shot NAME" the script takes into the shots folder, and ends on the
+// page's "script exit N". --reload-after reloads the page once, that long after it started, to
+// show that a reload comes back to the same game.
+import fs from 'node:fs';
+import path from 'node:path';
+import {serve, launchChromium} from './browser.mjs';
+
+function options(argv) {
+  const o = {script: null, story: null, clock: '1767225600', seed: '7', save: null, shots: null,
+             reloadAfter: 0, game: null, timeout: 600};
+  for (let i = 0; i < argv.length; ++i) {
+    const a = argv[i];
+    const value = () => argv[++i];
+    if (a === '--story') o.story = value();
+    else if (a === '--clock') o.clock = value();
+    else if (a === '--seed') o.seed = value();
+    else if (a === '--save') o.save = value();
+    else if (a === '--shots') o.shots = value();
+    else if (a === '--reload-after') o.reloadAfter = Number(value());
+    else if (a === '--game') o.game = value();
+    else if (a === '--timeout') o.timeout = Number(value());
+    else if (!o.script) o.script = a;
+    else throw new Error('unknown argument ' + a);
+  }
+  if (!o.script) throw new Error('usage: node play.mjs SCRIPT [--story FILE] …');
+  return o;
+}
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, '../..');
+
+async function main() {
+  const o = options(process.argv.slice(2));
+  const game = path.resolve(o.game || path.join(root, 'build-web/game'));
+  const server = await serve({'/game/': game, '/': root});
+  const base = `http://127.0.0.1:${server.port}/game/index.html`;
+  const rel = (file) => '/' + path.relative(root, path.resolve(file)).split(path.sep).join('/');
+  const query = new URLSearchParams({script: rel(o.script), clock: o.clock, seed: o.seed,
+                                     save: o.save || 'run-' + process.pid + '-' + Date.now()});
+  if (o.story) query.set('story', rel(o.story));
+  const browser = await launchChromium();
+  let status = 2;
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 640, height: 1136});
+    if (o.shots) fs.mkdirSync(o.shots, {recursive: true});
+    await page.exposeFunction('tmitterShot', (name, data) => {
+      const file = path.resolve(o.shots || '.', name);
+      fs.mkdirSync(path.dirname(file), {recursive: true});
+      fs.writeFileSync(file, Buffer.from(data, 'base64'));
+    });
+    const ended = new Promise((resolve) => {
+      page.on('console', (m) => {
+        const text = m.text();
+        const exit = /^script exit (\d)$/.exec(text);
+        if (exit) resolve(Number(exit[1]));
+        else process.stderr.write(text + '\n');
+      });
+      page.on('pageerror', (e) => { process.stderr.write('page error: ' + e.message + '\n'); resolve(2); });
+    });
+    const timeout = new Promise((resolve) => setTimeout(() => {
+      process.stderr.write(`no "script exit" within ${o.timeout} s\n`);
+      resolve(2);
+    }, o.timeout * 1000));
+    await page.goto(base + '?' + query.toString());
+    if (o.reloadAfter > 0) {
+      await new Promise((r) => setTimeout(r, o.reloadAfter * 1000));
+      await page.reload();
+    }
+    status = await Promise.race([ended, timeout]);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  return status;
+}
+
+main().then((s) => process.exit(s), (e) => { console.error(e.message); process.exit(2); });

@@ -1,0 +1,106 @@
+// The page around the game: the save in the browser's storage (IndexedDB), the query of a
+// scripted play (script, story, clock, seed, save), a restart as a reload that goes on with the
+// rest of the script, and what a script hands to its driver: "script exit N" on the console and
+// in the title, and each "shot NAME" as a PNG (tmitterShot(name, base64) when the driver
+// defines it, else a console line).
+'use strict';
+(function () {
+  const query = new URLSearchParams(location.search);
+  const save = (query.get('save') || 'game').replace(/[^A-Za-z0-9_.-]/g, '_');
+  const saveDir = '/save/' + save;
+  const restartKey = 'tmitter-restart:' + save;
+  const pending = JSON.parse(sessionStorage.getItem(restartKey) || 'null');
+  sessionStorage.removeItem(restartKey);
+  const scripted = pending !== null || query.has('script');
+
+  // One write of the save to the browser's storage at a time; a request meanwhile runs after it.
+  let writing = null, again = false;
+  function persist() {
+    if (writing) { again = true; return writing; }
+    writing = new Promise((resolve) => FS.syncfs(false, (error) => {
+      if (error) console.error('save: the browser did not keep it', error);
+      resolve();
+    })).then(() => {
+      writing = null;
+      if (again) { again = false; return persist(); }
+    });
+    return writing;
+  }
+
+  async function text(url) {
+    const answer = await fetch(new URL(url, location.href), {cache: 'no-store'});
+    if (!answer.ok) throw new Error(url + ': ' + answer.status);
+    return new Uint8Array(await answer.arrayBuffer());
+  }
+
+  function gameArguments() {
+    const args = ['--data-dir', saveDir];
+    if (!scripted) return args;
+    args.push('--headless', '--script', '/run/script.tms');
+    if (query.has('story')) args.push('--story', '/run/story.plist');
+    const clock = pending ? pending.clock : query.get('clock');
+    const seed = pending ? pending.seed : query.get('seed');
+    if (clock !== null && clock !== undefined && Number(clock) >= 0) args.push('--clock', String(clock));
+    if (seed !== null && seed !== undefined) args.push('--seed', String(seed));
+    return args;
+  }
+
+  // Before the game starts: the save from the browser's storage, the script and the story.
+  function prepare() {
+    FS.mkdir('/save');
+    FS.mount(IDBFS, {}, '/save');
+    FS.mkdir('/run');
+    addRunDependency('tmitter-save');
+    FS.syncfs(true, (error) => {
+      if (error) console.error('save: the browser\'s storage cannot be read', error);
+      removeRunDependency('tmitter-save');
+    });
+    if (!scripted) return;
+    addRunDependency('tmitter-script');
+    const files = [pending ? Promise.resolve(new TextEncoder().encode(pending.script)) : text(query.get('script'))];
+    if (query.has('story')) files.push(text(query.get('story')));
+    Promise.all(files).then(([script, story]) => {
+      FS.writeFile('/run/script.tms', script);
+      if (story) FS.writeFile('/run/story.plist', story);
+      removeRunDependency('tmitter-script');
+    }, (error) => { console.error(String(error)); finish(2); });
+  }
+
+  function finish(status) {
+    const line = 'script exit ' + status;
+    document.title = line;
+    persist().then(() => console.log(line));
+  }
+
+  function base64(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+
+  window.Module = {
+    canvas: document.getElementById('canvas'),
+    preRun: [prepare],
+    noInitialRun: true,
+    print: (t) => console.log(t),
+    printErr: (t) => console.error(t),
+    onRuntimeInitialized() {
+      if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
+      try { FS.mkdir(saveDir); } catch (e) { /* there already */ }
+      window.tmitterFirstFrame = performance.now();
+      Module.callMain(gameArguments());
+      if (!scripted) setInterval(persist, 2000);  // written behind the game, kept within seconds
+    },
+    tmPersist: persist,
+    tmFinish(status) { finish(status); },
+    tmRestart(script, clock, seed) {
+      sessionStorage.setItem(restartKey, JSON.stringify({script, clock, seed}));
+      persist().then(() => location.reload());
+    },
+    tmShot(name, bytes) {
+      const data = base64(bytes);
+      if (typeof window.tmitterShot === 'function') window.tmitterShot(name, data);
+      else console.log('script shot ' + name + ' ' + data);
+    },
+  };
+})();
