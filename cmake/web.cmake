@@ -47,9 +47,11 @@ add_library(tmgame INTERFACE)
 target_link_libraries(tmgame INTERFACE tm_app)
 
 # The page's files: the game (tmitter.js, .wasm, .worker.js), its data package and the page.
-set(WEB_OUT "${CMAKE_BINARY_DIR}")
+set(TM_WEB_OUT "${CMAKE_BINARY_DIR}" CACHE PATH "Where the page and every file it loads go")
+set(WEB_OUT "${TM_WEB_OUT}")
 add_executable(tmitter app/main.cpp)
 target_link_libraries(tmitter PRIVATE tmgame)
+set_target_properties(tmitter PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT})
 set(TM_WEB_LINK
     -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=8 -sINITIAL_MEMORY=536870912
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js

@@ -39,7 +39,7 @@ const root = path.resolve(here, '../..');
 
 async function main() {
   const o = options(process.argv.slice(2));
-  const game = path.resolve(o.game || path.join(root, 'build-web/game'));
+  const game = path.resolve(o.game || path.join(root, 'build-web'));
   const server = await serve({'/game/': game, '/': root});
   const base = `http://127.0.0.1:${server.port}/game/index.html`;
   const rel = (file) => '/' + path.relative(root, path.resolve(file)).split(path.sep).join('/');
