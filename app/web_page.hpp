@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/script_runner.hpp"
+#include "script/script_runner.hpp"
 #include "app/session.hpp"
 
 namespace app::web {
