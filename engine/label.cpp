@@ -56,6 +56,8 @@ std::vector<char> breakOpportunities(const std::u32string& text) {
     std::u32string codes = breakableStandIns(text);
     std::vector<char> brks(codes.size());
     set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(codes.data()), codes.size(), "zh", brks.data());
+    // The end of the text ends its last paragraph: libunibreak 1.x says so, 6.x leaves it undecided.
+    if (!brks.empty()) brks.back() = LINEBREAK_MUSTBREAK;
     return brks;
 }
 
@@ -91,7 +93,7 @@ public:
         keepWordsWhole(mCodes, mBreaks);
         size_t start = 0;
         for (size_t i = 0; i < mCodes.size(); ++i) {
-            if (mBreaks[i] != LINEBREAK_MUSTBREAK) continue;  // always set on the last letter
+            if (mBreaks[i] != LINEBREAK_MUSTBREAK) continue;  // set on the last letter
             size_t end = i + 1;
             while (end > start && isLineEnd(mCodes[end - 1])) --end;
             paragraph(start, end);

@@ -79,6 +79,10 @@ TEST_F(LabelTest, LinesBreakWhereUnicodeAllows) {
         {"a\nb", "", {"a", "b"}},
         {"a\r\nb", "", {"a", "b"}},
         {"a\n", "", {"a", ""}},
+        // The last paragraph ends with the text, whatever the break library says of its last letter.
+        {"x", "", {"x"}},
+        {"a\nbc", "", {"a", "bc"}},
+        {"你好\n世界你好", "你好", {"你好", "世界", "你好"}},
         {"", "", {}},
     };
     for (const auto& row : rows) {
