@@ -48,6 +48,8 @@ export function launchChromium() {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--mute-audio', '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root otherwise
-  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args,
+  // A busy two-core machine may take long to start it: the waits are generous, never judged.
+  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args, timeout: 180000,
+                           protocolTimeout: 600000,
                            userDataDir: fs.mkdtempSync('/tmp/tmitter-chromium-')});
 }

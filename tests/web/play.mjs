@@ -2,20 +2,22 @@
 // status (0, 1 or 2), as tests/run-script does for the desktop build.
 //
 //   node play.mjs SCRIPT [--story FILE] [--clock EPOCH] [--seed N] [--save NAME] [--shots DIR]
-//                        [--reload-after SECONDS] [--game DIR]
+//                        [--reload-after SECONDS] [--then SCRIPT] [--game DIR]
 //
 // It serves the repository on loopback with the headers WebAssembly threads need, opens
 // game/index.html?script=… in Debian's Chromium (CHROME, else chromium on the PATH), prints the
 // page's console, writes every "shot NAME" the script takes into the shots folder, and ends on the
 // page's "script exit N". --reload-after reloads the page once, that long after it started, to
-// show that a reload comes back to the same game.
+// show that a reload comes back to the same game. --then loads the page anew on the same save once
+// the script has ended well, with the next script, and ends on that one's status: the browser's
+// own reload, with nothing but the save carried over.
 import fs from 'node:fs';
 import path from 'node:path';
 import {serve, launchChromium} from './browser.mjs';
 
 function options(argv) {
   const o = {script: null, story: null, clock: '1767225600', seed: '7', save: null, shots: null,
-             reloadAfter: 0, game: null, timeout: 600};
+             reloadAfter: 0, then: null, game: null, timeout: 600};
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => argv[++i];
@@ -25,6 +27,7 @@ function options(argv) {
     else if (a === '--save') o.save = value();
     else if (a === '--shots') o.shots = value();
     else if (a === '--reload-after') o.reloadAfter = Number(value());
+    else if (a === '--then') o.then = value();
     else if (a === '--game') o.game = value();
     else if (a === '--timeout') o.timeout = Number(value());
     else if (!o.script) o.script = a;
@@ -51,31 +54,39 @@ async function main() {
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 640, height: 1136});
+    page.setDefaultTimeout(300000);  // loading the game on a busy machine is not judged here
     if (o.shots) fs.mkdirSync(o.shots, {recursive: true});
     await page.exposeFunction('tmitterShot', (name, data) => {
       const file = path.resolve(o.shots || '.', name);
       fs.mkdirSync(path.dirname(file), {recursive: true});
       fs.writeFileSync(file, Buffer.from(data, 'base64'));
     });
-    const ended = new Promise((resolve) => {
-      page.on('console', (m) => {
-        const text = m.text();
-        const exit = /^script exit (\d)$/.exec(text);
-        if (exit) resolve(Number(exit[1]));
-        else process.stderr.write(text + '\n');
-      });
-      page.on('pageerror', (e) => { process.stderr.write('page error: ' + e.message + '\n'); resolve(2); });
+    let settle = () => {};
+    page.on('console', (m) => {
+      const text = m.text();
+      const exit = /^script exit (\d)$/.exec(text);
+      if (exit) settle(Number(exit[1]));
+      else process.stderr.write(text + '\n');
     });
-    const timeout = new Promise((resolve) => setTimeout(() => {
-      process.stderr.write(`no "script exit" within ${o.timeout} s\n`);
-      resolve(2);
-    }, o.timeout * 1000));
-    await page.goto(base + '?' + query.toString());
-    if (o.reloadAfter > 0) {
-      await new Promise((r) => setTimeout(r, o.reloadAfter * 1000));
-      await page.reload();
+    page.on('pageerror', (e) => { process.stderr.write('page error: ' + e.message + '\n'); settle(2); });
+    const play = async (url) => {
+      const ended = new Promise((resolve) => { settle = resolve; });
+      const timeout = new Promise((resolve) => setTimeout(() => {
+        process.stderr.write(`no "script exit" within ${o.timeout} s\n`);
+        resolve(2);
+      }, o.timeout * 1000));
+      await page.goto(url);
+      if (o.reloadAfter > 0) {
+        await new Promise((r) => setTimeout(r, o.reloadAfter * 1000));
+        await page.reload();
+      }
+      return Promise.race([ended, timeout]);
+    };
+    status = await play(base + '?' + query.toString());
+    if (status === 0 && o.then) {
+      query.set('script', rel(o.then));
+      status = await play(base + '?' + query.toString());
     }
-    status = await Promise.race([ended, timeout]);
   } finally {
     await browser.close();
     server.close();
