@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +57,8 @@ public:
     explicit PlistReader(const char* rootName) : mRootName(rootName) {}
     bool read(pugi::xml_node node, Value& out);
     const std::string& error() const { return mError; }
+    // The "<" of the element being read (pugixml counts from its name).
+    size_t errorOffset() const { return mAt && mAt.offset_debug() > 0 ? size_t(mAt.offset_debug()) - 1 : std::string::npos; }
 
 private:
     struct Step {
@@ -74,6 +77,7 @@ private:
     const char* mRootName;
     std::vector<Step> mPath;
     std::string mError;
+    pugi::xml_node mAt;  // the element being read, where an error is
 };
 
 bool PlistReader::fail(const std::string& what) {
@@ -101,6 +105,7 @@ bool PlistReader::readText(pugi::xml_node node, std::string& out) {
 }
 
 bool PlistReader::read(pugi::xml_node node, Value& out) {
+    mAt = node;
     if (mPath.size() > kMaxDepth) return fail("nested too deeply");
     switch (kindOf(node.name())) {
     case Kind::String:
@@ -138,6 +143,7 @@ bool PlistReader::readDict(pugi::xml_node node, Value& out) {
     for (pugi::xml_node k = nextElement(node.first_child()); k; k = nextElement(k.next_sibling())) {
         if (std::strcmp(k.name(), "key") != 0) return fail("<" + std::string(k.name()) + "> where a <key> belongs");
         std::string key;
+        mAt = k;
         if (!readText(k, key)) return false;
         // Writers sort the keys, so the end is the right place almost always; a repeated key: the last wins.
         auto slot = map.try_emplace(map.end(), std::move(key));
@@ -196,8 +202,8 @@ PlistResult parsePlist(const std::string& xml) {
     pugi::xml_parse_result parsed =
         doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!parsed) {
-        return {Value(), "not XML: " + std::string(parsed.description()) + " at offset " +
-                             std::to_string(parsed.offset)};
+        return {Value(), "not XML: " + std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset),
+                size_t(parsed.offset)};
     }
     pugi::xml_node plist = doc.document_element();
     if (!plist || std::strcmp(plist.name(), "plist") != 0) return {Value(), "no <plist> root element"};
@@ -205,7 +211,7 @@ PlistResult parsePlist(const std::string& xml) {
     if (!root) return {Value(), "<plist> holds no root element"};
     PlistReader reader(root.name());
     PlistResult result;
-    if (!reader.read(root, result.value)) return {Value(), reader.error()};
+    if (!reader.read(root, result.value)) return {Value(), reader.error(), reader.errorOffset()};
     return result;
 }
 
@@ -215,6 +221,61 @@ PlistResult readPlistFile(const std::string& path) {
     PlistResult result = parsePlist(*text);
     if (!result.ok()) result.error = path + ": " + result.error;
     return result;
+}
+
+TextPlace textPlaceAt(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    TextPlace place{1, 1};
+    for (size_t i = 0; i < offset; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') place = {place.line + 1, 1};
+        else if ((c & 0xC0) != 0x80) ++place.column;  // a continuation byte is part of the character before
+    }
+    return place;
+}
+
+namespace {
+
+// An element's offset is that of its name; the place an author looks at is its "<".
+size_t elementStart(pugi::xml_node n, const std::string& xml) {
+    size_t at = size_t(n.offset_debug());
+    return at > 0 && at <= xml.size() && xml[at - 1] == '<' ? at - 1 : at;
+}
+
+void placesBelow(pugi::xml_node node, const std::string& path, const std::string& xml, PlistPlaces& out,
+                 size_t depth) {
+    if (depth > kMaxDepth) return;
+    if (std::strcmp(node.name(), "array") == 0) {
+        size_t i = 0;
+        for (pugi::xml_node c = nextElement(node.first_child()); c; c = nextElement(c.next_sibling()), ++i) {
+            std::string p = path + "[" + std::to_string(i) + "]";
+            out[p] = elementStart(c, xml);
+            placesBelow(c, p, xml, out, depth + 1);
+        }
+    } else if (std::strcmp(node.name(), "dict") == 0) {
+        for (pugi::xml_node k = nextElement(node.first_child()); k; k = nextElement(k.next_sibling())) {
+            pugi::xml_node v = nextElement(k.next_sibling());
+            std::string quoted = "\"" + std::string(k.child_value()) + "\"";
+            std::string p = path.empty() ? quoted : path + "[" + quoted + "]";
+            out[p] = elementStart(k, xml);
+            if (!v) break;
+            placesBelow(v, p, xml, out, depth + 1);
+            k = v;
+        }
+    }
+}
+
+}  // namespace
+
+PlistPlaces plistPlaces(const std::string& xml) {
+    PlistPlaces places;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) return places;
+    pugi::xml_node root = nextElement(doc.document_element().first_child());
+    if (!root) return places;
+    places[""] = elementStart(root, xml);
+    placesBelow(root, "", xml, places, 0);
+    return places;
 }
 
 }  // namespace eng

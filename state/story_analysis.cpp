@@ -19,6 +19,11 @@ constexpr int kFollowers = 7;
 constexpr int kMailFollower = 6;
 constexpr int kUndeliveredBranch = 9;  // follower 6's replies from this set fail below 60
 
+// Errors and warnings apart while they are found, so that every error comes first.
+struct Found {
+    std::vector<StoryFinding> errors, warnings;
+};
+
 // ---- Paths and texts
 
 std::string path(const char* key, std::initializer_list<int> indexes) {
@@ -51,14 +56,16 @@ std::string countRuns(const std::vector<int>& counts) {
 
 class FollowerAnalysis {
 public:
-    FollowerAnalysis(const Value& story, int follower, const std::string& file, StoryFindings& out)
-        : mStory(story), mFollower(follower), mFile(file), mOut(out), mRoutes(story, follower) {}
+    FollowerAnalysis(const Value& story, int follower, Found& out)
+        : mStory(story), mFollower(follower), mOut(out), mRoutes(story, follower) {}
     void run();
 
 private:
-    void error(const std::string& where, const std::string& what) { mOut.errors.push_back(mFile + ": " + where + ": " + what); }
-    void warning(const std::string& where, const std::string& what) {
-        mOut.warnings.push_back(mFile + ": " + where + ": warning: " + what);
+    void error(const char* code, const std::string& where, const std::string& what) {
+        mOut.errors.push_back({code, false, where, what});
+    }
+    void warning(const char* code, const std::string& where, const std::string& what) {
+        mOut.warnings.push_back({code, true, where, what});
     }
     void deadEnds();
     void ending(StoryEnd end);
@@ -70,8 +77,7 @@ private:
 
     const Value& mStory;
     int mFollower;
-    const std::string& mFile;
-    StoryFindings& mOut;
+    Found& mOut;
     StoryRoutes mRoutes;
 };
 
@@ -88,7 +94,7 @@ void FollowerAnalysis::run() {
 void FollowerAnalysis::deadEnds() {
     int f = mFollower - 1;
     for (const DeadEnd& d : mRoutes.deadEnds())
-        error(path("branch_tmeet", {f, d.replyId}),
+        error(code::kDeadEnd, path("branch_tmeet", {f, d.replyId}),
               "a dead end: " + path("branch", {f, d.branch, d.position}) +
                   " leads to this answer, which offers no choice set (no \"branch_id\")");
 }
@@ -105,17 +111,17 @@ void FollowerAnalysis::ending(StoryEnd end) {
                 gaugeText(mRoutes.startGauge()) + ")";
     else
         what += "no end choice can be reached from the opening post";
-    error(path("branch", {mFollower - 1}), what);
+    error(code::kEndUnreachable, path("branch", {mFollower - 1}), what);
 }
 
 void FollowerAnalysis::releaseSet() {
     int b = releaseBranchOf(mFollower);
     size_t sets = mStory["branch"][mFollower - 1].size();
     if (b >= 0 && size_t(b) >= sets)
-        error(path("branch", {mFollower - 1}), "no choice set " + std::to_string(b) + ", whose pick releases follower " +
+        error(code::kNoReleaseSet, path("branch", {mFollower - 1}), "no choice set " + std::to_string(b) + ", whose pick releases follower " +
                                                    std::to_string(mFollower + 1) + " (" + std::to_string(sets) + " sets)");
     if (mFollower == kMailFollower && size_t(kUndeliveredBranch) >= sets)
-        warning(path("branch", {mFollower - 1}),
+        warning(code::kNoUndeliveredSet, path("branch", {mFollower - 1}),
                 "no choice set 9, whose mail replies fail to be delivered while the gauge is below 60");
 }
 
@@ -130,14 +136,14 @@ std::string FollowerAnalysis::aboutSet(int branch) const {
 void FollowerAnalysis::unreachedSets() {
     int sets = int(mStory["branch"][mFollower - 1].size());
     for (int b = 0; b < sets; ++b)
-        if (!mRoutes.setReached(b)) warning(path("branch", {mFollower - 1, b}), "no route reaches this choice set" + aboutSet(b));
+        if (!mRoutes.setReached(b)) warning(code::kSetUnreached, path("branch", {mFollower - 1, b}), "no route reaches this choice set" + aboutSet(b));
 }
 
 void FollowerAnalysis::unreachedPosts() {
     int posts = int(mStory["branch_tmeet"][mFollower - 1].size());
     for (int r = 1; r < posts; ++r)
         if (!mRoutes.postReached(r))
-            warning(path("branch_tmeet", {mFollower - 1, r}), "no reachable choice answers with this post");
+            warning(code::kPostUnreached, path("branch_tmeet", {mFollower - 1, r}), "no reachable choice answers with this post");
 }
 
 void FollowerAnalysis::stages() {
@@ -151,9 +157,9 @@ void FollowerAnalysis::stages() {
             reached = reached || mRoutes.repliesReached(n);
         }
         std::string where = path("tmeet", {mFollower - 1, s});
-        if (counts.empty()) warning(where, "the feed never posts from this stage");
+        if (counts.empty()) warning(code::kStageNeverPosted, where, "the feed never posts from this stage");
         else if (!reached)
-            warning(where, "the feed posts from this stage after " + countRuns(counts) +
+            warning(code::kStageUnreached, where, "the feed posts from this stage after " + countRuns(counts) +
                                " replies, and no route makes that many");
     }
 }
@@ -161,14 +167,15 @@ void FollowerAnalysis::stages() {
 // ---- Promotion links
 
 // The game opens only web addresses (host::isWebAddress); any other link does nothing when tapped.
-void adLinks(const Value& story, const std::string& file, StoryFindings& out) {
+void adLinks(const Value& story, Found& out) {
     const Value& ads = story["tmeet_ad"];
     for (int i = 0; i < int(ads.size()); ++i) {
         std::string url = ads[i]["url"].asString();
         if (!host::isWebAddress(url))
-            out.warnings.push_back(file + ": " + path("tmeet_ad", {i}) + ": warning: the link \"" + url +
-                                   "\" is no web address (http:// or https://, a host, no spaces): the game will "
-                                   "not open it");
+            out.warnings.push_back({code::kLinkNotOpened, true, path("tmeet_ad", {i}),
+                                    "the link \"" + url +
+                                        "\" is no web address (http:// or https://, a host, no spaces): the game "
+                                        "will not open it"});
     }
 }
 
@@ -176,13 +183,22 @@ void adLinks(const Value& story, const std::string& file, StoryFindings& out) {
 
 // ---- analyseStory
 
+std::vector<StoryFinding> analyseStoryFindings(const Value& story) {
+    Found out;
+    out.errors = findStoryProblems(story);
+    // Routes are only searched through a story whose every id lands inside its array.
+    if (out.errors.empty()) {
+        for (int f = 1; f <= kFollowers; ++f) FollowerAnalysis(story, f, out).run();
+        adLinks(story, out);
+    }
+    out.errors.insert(out.errors.end(), out.warnings.begin(), out.warnings.end());
+    return out.errors;
+}
+
 StoryFindings analyseStory(const Value& story, const std::string& file) {
     StoryFindings out;
-    out.errors = checkStory(story, file);
-    // Routes are only searched through a story whose every id lands inside its array.
-    if (!out.errors.empty()) return out;
-    for (int f = 1; f <= kFollowers; ++f) FollowerAnalysis(story, f, file, out).run();
-    adLinks(story, file, out);
+    for (const StoryFinding& f : analyseStoryFindings(story))
+        (f.warning ? out.warnings : out.errors).push_back(describeFinding(f, file));
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/value.hpp"
+#include "state/story_check.hpp"
 
 namespace state {
 
@@ -19,6 +20,8 @@ struct StoryFindings {
     std::vector<std::string> warnings;  // parts of the story nobody will see
 };
 
+// Every finding, errors first, each with its code and path (story_check.hpp).
+std::vector<StoryFinding> analyseStoryFindings(const eng::Value& story);
 StoryFindings analyseStory(const eng::Value& story, const std::string& file = "settings.plist");
 
 }  // namespace state

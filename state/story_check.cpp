@@ -90,11 +90,11 @@ struct TmeetRules {
 
 class StoryChecker {
 public:
-    StoryChecker(const Value& story, const std::string& file) : mStory(story), mFile(file) {}
-    std::vector<std::string> run();
+    explicit StoryChecker(const Value& story) : mStory(story) {}
+    std::vector<StoryFinding> run();
 
 private:
-    void problem(const std::string& path, const std::string& what);
+    void problem(const char* code, const std::string& path, const std::string& what);
     bool expect(const Value& v, Kind kind, const std::string& path);
     bool field(const Value& map, const std::string& key, Kind kind, const std::string& path, bool required);
     const Value* topLevel(const std::string& key, Kind kind);
@@ -135,28 +135,27 @@ private:
     void checkBranches();
 
     const Value& mStory;
-    const std::string& mFile;
-    std::vector<std::string> mProblems;
+    std::vector<StoryFinding> mProblems;
 };
 
-void StoryChecker::problem(const std::string& path, const std::string& what) {
-    mProblems.push_back(mFile + ": " + (path.empty() ? what : path + ": " + what));
+void StoryChecker::problem(const char* code, const std::string& path, const std::string& what) {
+    mProblems.push_back({code, false, path, what});
 }
 
 bool StoryChecker::expect(const Value& v, Kind kind, const std::string& path) {
     if (isKind(v, kind)) return true;
-    problem(path, std::string("not ") + kindName(kind));
+    problem(code::kWrongType, path, std::string("not ") + kindName(kind));
     return false;
 }
 
 bool StoryChecker::field(const Value& map, const std::string& key, Kind kind, const std::string& path,
                          bool required) {
     if (!map.has(key)) {
-        if (required) problem(path, "no " + quoted(key));
+        if (required) problem(code::kMissing, path, "no " + quoted(key));
         return false;
     }
     if (isKind(map[key], kind)) return true;
-    problem(path, quoted(key) + " is not " + kindName(kind));
+    problem(code::kWrongType, path, quoted(key) + " is not " + kindName(kind));
     return false;
 }
 
@@ -167,13 +166,13 @@ const Value* StoryChecker::topLevel(const std::string& key, Kind kind) {
 
 const Value* StoryChecker::perFollower(const std::string& key) {
     const Value* v = topLevel(key, Kind::Array);
-    if (v && v->size() != kFollowers) problem(quoted(key), entries(v->size()) + ", want 7");
+    if (v && v->size() != kFollowers) problem(code::kEntryCount, quoted(key), entries(v->size()) + ", want 7");
     return v;
 }
 
 void StoryChecker::atMost(const Value& array, const std::string& path, size_t most) {
     if (array.size() > most)
-        problem(path, entries(array.size()) + ", more than a tmeet code can address (" + std::to_string(most) + ")");
+        problem(code::kTooManyForCode, path, entries(array.size()) + ", more than a tmeet code can address (" + std::to_string(most) + ")");
 }
 
 // An id that one element gives into another array. A target that is not an array has its own
@@ -183,13 +182,13 @@ void StoryChecker::refer(const Value& map, const std::string& key, const Value& 
     if (!target.isArray()) return;
     int64_t id = map[key].asInt64();
     if (id < 0 || id >= int64_t(target.size()))
-        problem(path, quoted(key) + " " + std::to_string(id) + " is outside " + targetPath + " (" +
+        problem(code::kOutside, path, quoted(key) + " " + std::to_string(id) + " is outside " + targetPath + " (" +
                           entries(target.size()) + ")");
 }
 
 void StoryChecker::format(const Value& map, const std::string& key, const std::string& path) {
     if (field(map, key, Kind::Text, path, true) && !isOneTextFormat(map[key].asString()))
-        problem(path, quoted(key) + " must hold one \"%s\" and no other \"%\" (\"%%\" for a percent sign)");
+        problem(code::kFormat, path, quoted(key) + " must hold one \"%s\" and no other \"%\" (\"%%\" for a percent sign)");
 }
 
 // ---- Texts and numbers
@@ -204,7 +203,7 @@ void StoryChecker::textsAndNumbers(const Value& v, const std::string& path) {
         }
     } else if (v.isMap()) {
         for (const auto& [key, member] : v.asMap()) {
-            if (!eng::isValidUtf8(key)) problem(path, "a key that is not valid UTF-8");
+            if (!eng::isValidUtf8(key)) problem(code::kNotUtf8, path, "a key that is not valid UTF-8");
             if (member.isArray() || member.isMap())
                 textsAndNumbers(member, path.empty() ? quoted(key) : path + "[" + quoted(key) + "]");
             else textOrNumber(member, path, quoted(key) + " is ");
@@ -214,8 +213,8 @@ void StoryChecker::textsAndNumbers(const Value& v, const std::string& path) {
 
 // `member` says which member of a map the value is (`"tmeet" is `), empty for an array's element.
 void StoryChecker::textOrNumber(const Value& v, const std::string& path, const std::string& member) {
-    if (v.isString() && !eng::isValidUtf8(v.asString())) problem(path, member + "not valid UTF-8 text");
-    if (v.type() == Value::Type::Double && !std::isfinite(v.asDouble())) problem(path, member + "not a finite number");
+    if (v.isString() && !eng::isValidUtf8(v.asString())) problem(code::kNotUtf8, path, member + "not valid UTF-8 text");
+    if (v.type() == Value::Type::Double && !std::isfinite(v.asDouble())) problem(code::kNotFinite, path, member + "not a finite number");
 }
 
 // ---- Element maps
@@ -224,7 +223,7 @@ void StoryChecker::tmeetMap(const Value& map, const std::string& path, const Tme
     if (!expect(map, Kind::Map, path)) return;
     field(map, "tmeet", Kind::Text, path, true);
     if (field(map, "image", Kind::Text, path, false) && !staysInPictureFolder(map["image"].asString()))
-        problem(path, "\"image\" " + quoted(map["image"].asString()) + " would leave the picture folder");
+        problem(code::kImageOutside, path, "\"image\" " + quoted(map["image"].asString()) + " would leave the picture folder");
     field(map, "rt", Kind::Int, path, false);
     field(map, "fav", Kind::Int, path, false);
     field(map, "rt_tmeet", Kind::Bool, path, false);
@@ -236,14 +235,14 @@ void StoryChecker::tmeetMap(const Value& map, const std::string& path, const Tme
 void StoryChecker::mobId(const Value& map, const std::string& path, bool required) {
     if (!field(map, "mob_id", Kind::Int, path, required)) return;
     int64_t id = map["mob_id"].asInt64();
-    if (id < kFirstMob || id > kLastMob) problem(path, "\"mob_id\" " + std::to_string(id) + " is not a mob (11-19)");
+    if (id < kFirstMob || id > kLastMob) problem(code::kNotAMob, path, "\"mob_id\" " + std::to_string(id) + " is not a mob (11-19)");
 }
 
 // The detail screen looks its post up among the special tmeets, so only they may open it.
 void StoryChecker::detailId(const Value& map, const std::string& path, const TmeetRules& rules) {
     if (!map.has("detail_id")) return;
     if (!rules.allowsDetail) {
-        problem(path, "\"detail_id\" works only on a special tmeet");
+        problem(code::kDetailNotSpecial, path, "\"detail_id\" works only on a special tmeet");
         return;
     }
     if (!field(map, "detail_id", Kind::Int, path, true)) return;
@@ -253,7 +252,7 @@ void StoryChecker::detailId(const Value& map, const std::string& path, const Tme
 
 void StoryChecker::specialRef(const Value& map, int follower, const std::string& path) {
     if (!map.has("special_id")) {
-        if (map.has("special_count")) problem(path, "\"special_count\" without \"special_id\"");
+        if (map.has("special_count")) problem(code::kSpecialCount, path, "\"special_count\" without \"special_id\"");
         return;
     }
     bool idOk = field(map, "special_id", Kind::Int, path, true);
@@ -265,9 +264,9 @@ void StoryChecker::specialRef(const Value& map, int follower, const std::string&
     if (!countOk) return;
     int64_t count = map["special_count"].asInt64();
     const Value& group = groups[map["special_id"].asInt()];
-    if (count < 0) problem(path, "\"special_count\" " + std::to_string(count) + " is negative");
+    if (count < 0) problem(code::kSpecialCount, path, "\"special_count\" " + std::to_string(count) + " is negative");
     if (group.isArray() && count > int64_t(group.size()))
-        problem(path, "\"special_count\" " + std::to_string(count) + " is more than " +
+        problem(code::kSpecialCount, path, "\"special_count\" " + std::to_string(count) + " is more than " +
                           at(groupsPath, size_t(map["special_id"].asInt())) + " holds (" +
                           entries(group.size()) + ")");
 }
@@ -275,7 +274,7 @@ void StoryChecker::specialRef(const Value& map, int follower, const std::string&
 void StoryChecker::tmeetList(const Value& list, const std::string& path, const TmeetRules& rules, bool drawn,
                              size_t most) {
     if (!expect(list, Kind::Array, path)) return;
-    if (drawn && list.size() == 0) problem(path, "empty, but the game picks a post from it at random");
+    if (drawn && list.size() == 0) problem(code::kEmpty, path, "empty, but the game picks a post from it at random");
     atMost(list, path, most);
     for (size_t i = 0; i < list.size(); ++i) tmeetMap(list[i], at(path, i), rules);
 }
@@ -316,21 +315,21 @@ void StoryChecker::choiceMap(const Value& choice, int follower, const std::strin
 // A "block" or "end" that is false would leave the pick without an outcome.
 void StoryChecker::onlyTrue(const Value& map, const std::string& key, const std::string& path) {
     if (field(map, key, Kind::Bool, path, false) && !map[key].asBool())
-        problem(path, quoted(key) + " is false; write it only as true");
+        problem(code::kFalseFlag, path, quoted(key) + " is false; write it only as true");
 }
 
 void StoryChecker::fireFlag(const Value& map, const std::string& path) {
     bool required = !map.has("block") && !map.has("end");
     if (!field(map, "fire_flag", Kind::Int, path, required)) return;
     int64_t v = map["fire_flag"].asInt64();
-    if (v < 0 || v > 2) problem(path, "\"fire_flag\" " + std::to_string(v) + " is not 0, 1 or 2");
+    if (v < 0 || v > 2) problem(code::kFireFlag, path, "\"fire_flag\" " + std::to_string(v) + " is not 0, 1 or 2");
 }
 
 // The mail screen answers a block like any pick: no game-over dialog comes, and the screen keeps
 // holding every touch until the game is started again.
 void StoryChecker::mailBlock(const Value& choice, int follower, const std::string& path) {
     if (follower == kMailFollower && choice.has("block") && choice["block"].asBool())
-        problem(path, "a block in follower 6's mail: the mail screen shows no game-over dialog and holds every "
+        problem(code::kMailBlock, path, "a block in follower 6's mail: the mail screen shows no game-over dialog and holds every "
                       "touch until the game is started again");
 }
 
@@ -344,7 +343,7 @@ void StoryChecker::checkGauge() {
         if (!expect((*gauge)[i], Kind::Number, path)) continue;
         double v = (*gauge)[i].asDouble();
         // nan and inf are named with every other number that is not finite
-        if (std::isfinite(v) && (v < 0 || v > 100)) problem(path, (*gauge)[i].asString() + " is outside 0-100");
+        if (std::isfinite(v) && (v < 0 || v > 100)) problem(code::kGaugeRange, path, (*gauge)[i].asString() + " is outside 0-100");
     }
 }
 
@@ -352,7 +351,7 @@ void StoryChecker::checkTextArray(const std::string& key, size_t want, bool exac
     const Value* v = topLevel(key, Kind::Array);
     if (!v) return;
     if (exact ? v->size() != want : v->size() < want)
-        problem(quoted(key), entries(v->size()) + ", want " + (exact ? "" : "at least ") + std::to_string(want));
+        problem(code::kEntryCount, quoted(key), entries(v->size()) + ", want " + (exact ? "" : "at least ") + std::to_string(want));
     for (size_t i = 0; i < v->size(); ++i) expect((*v)[i], Kind::Text, at(quoted(key), i));
 }
 
@@ -385,7 +384,7 @@ void StoryChecker::checkFeedTmeets() {
         const Value& stages = (*v)[i];
         tmeetGroups(stages, path, {int(i) + 1}, kFeedStages[i]);
         if (stages.isArray() && stages.size() < kFeedStages[i])
-            problem(path, std::to_string(stages.size()) + " stages, but the feed posts from stages 0 to " +
+            problem(code::kEntryCount, path, std::to_string(stages.size()) + " stages, but the feed posts from stages 0 to " +
                               std::to_string(kFeedStages[i] - 1));
     }
 }
@@ -393,7 +392,7 @@ void StoryChecker::checkFeedTmeets() {
 void StoryChecker::checkMobTmeets() {
     const Value* v = topLevel("tmeet_mob", Kind::Array);
     if (!v) return;
-    if (v->size() != kMobs) problem(quoted("tmeet_mob"), entries(v->size()) + ", want 9");
+    if (v->size() != kMobs) problem(code::kEntryCount, quoted("tmeet_mob"), entries(v->size()) + ", want 9");
     for (size_t i = 0; i < std::min(v->size(), kMobs); ++i) tmeetList((*v)[i], at(quoted("tmeet_mob"), i), {}, true);
 }
 
@@ -401,7 +400,7 @@ void StoryChecker::checkMobTmeets() {
 void StoryChecker::checkEndTmeets() {
     const Value* v = topLevel("end_tmeet", Kind::Array);
     if (!v) return;
-    if (v->size() > kFollowers) problem(quoted("end_tmeet"), entries(v->size()) + ", want at most 7");
+    if (v->size() > kFollowers) problem(code::kEntryCount, quoted("end_tmeet"), entries(v->size()) + ", want at most 7");
     for (size_t i = 0; i < std::min(v->size(), kFollowers); ++i)
         tmeetList((*v)[i], at(quoted("end_tmeet"), i), {int(i) + 1}, true);
 }
@@ -423,7 +422,7 @@ void StoryChecker::checkSpecialTmeets() {
         rules.allowsDetail = true;
         tmeetGroups((*v)[i], path, rules, 0);
         if (i < kFollowersWithSpecials && (*v)[i].isArray() && (*v)[i].size() == 0)
-            problem(path, "no group, but the follower's release posts its last one");
+            problem(code::kEmpty, path, "no group, but the follower's release posts its last one");
     }
 }
 
@@ -446,7 +445,7 @@ void StoryChecker::checkThreads() {
         std::string path = at(quoted("branch_tmeet"), i);
         const Value& posts = (*v)[i];
         if (!expect(posts, Kind::Array, path)) continue;
-        if (posts.size() == 0) problem(path, "empty, but the follower's thread opens with entry 0");
+        if (posts.size() == 0) problem(code::kEmpty, path, "empty, but the follower's thread opens with entry 0");
         atMost(posts, path, kTmeetIndexes);
         for (size_t r = 0; r < posts.size(); ++r) threadPost(posts[r], int(i) + 1, at(path, r), r == 0);
     }
@@ -464,13 +463,13 @@ void StoryChecker::checkBranches() {
             const Value& set = sets[b];
             if (!expect(set, Kind::Array, setPath)) continue;
             if (set.size() != 1 && set.size() != 3)
-                problem(setPath, std::to_string(set.size()) + " choices, want 1 or 3");
+                problem(code::kChoiceCount, setPath, std::to_string(set.size()) + " choices, want 1 or 3");
             for (size_t c = 0; c < set.size(); ++c) choiceMap(set[c], int(i) + 1, at(setPath, c));
         }
     }
 }
 
-std::vector<std::string> StoryChecker::run() {
+std::vector<StoryFinding> StoryChecker::run() {
     if (!expect(mStory, Kind::Map, "")) return mProblems;
     textsAndNumbers(mStory, "");
     checkGauge();
@@ -497,8 +496,17 @@ std::vector<std::string> StoryChecker::run() {
 
 // ---- checkStory
 
+std::vector<StoryFinding> findStoryProblems(const eng::Value& story) { return StoryChecker(story).run(); }
+
+std::string describeFinding(const StoryFinding& finding, const std::string& file) {
+    std::string what = (finding.warning ? "warning: " : "") + finding.what;
+    return file + ": " + (finding.path.empty() ? what : finding.path + ": " + what);
+}
+
 std::vector<std::string> checkStory(const eng::Value& story, const std::string& file) {
-    return StoryChecker(story, file).run();
+    std::vector<std::string> out;
+    for (const StoryFinding& f : findStoryProblems(story)) out.push_back(describeFinding(f, file));
+    return out;
 }
 
 }  // namespace state

@@ -8,6 +8,7 @@
 #include "engine/file_utils.hpp"
 #include "engine/plist.hpp"
 #include "state/story_check.hpp"
+#include "state/story_places.hpp"
 #include "state/tmeet_code.hpp"
 
 namespace state {
@@ -60,36 +61,58 @@ struct ReadStory {
 std::mutex gStoryMutex;
 std::optional<ReadStory> gStory;  // only a story that could be parsed
 
-StoryFile parseStory(const std::string& name, const std::string& label) {
+// The failures below also come as findings, placed in the file, for checkStoryFile.
+StoryFile parseStory(const std::string& name, const std::string& label, std::optional<PlacedFinding>* why) {
     std::optional<std::string> text = eng::FileUtils::get().readText(name);
-    if (!text) return {eng::Value(), label + ": not found"};
+    if (!text) {
+        *why = storyNotFound();
+        return {eng::Value(), label + ": not found"};
+    }
     eng::PlistResult parsed = eng::parsePlist(*text);
-    if (!parsed.ok()) return {eng::Value(), label + ": " + parsed.error};
+    if (!parsed.ok()) {
+        *why = unreadableStory(parsed, *text);
+        return {eng::Value(), label + ": " + parsed.error};
+    }
     return {parsed.value, ""};
 }
 
 // The shared story for the file `name` stands for now, read afresh when the file is not the one
 // read last time. Null when it cannot be read (*failed says why, naming the file as `label`).
-// Holds gStoryMutex.
-ReadStory* currentStory(const std::string& name, const std::string& label, StoryFile* failed) {
+// Holds gStoryMutex. `why`, when given, gets the failure as a finding.
+ReadStory* currentStory(const std::string& name, const std::string& label, StoryFile* failed,
+                        std::optional<PlacedFinding>* why = nullptr) {
+    std::optional<PlacedFinding> ignored;
+    if (!why) why = &ignored;
     std::optional<FileStamp> stamp = stampOf(eng::FileUtils::get().fullPathFor(name));
     if (!stamp) {
+        *why = storyNotFound();
         *failed = {eng::Value(), label + ": not found"};
         return nullptr;
     }
     if (gStory && gStory->stamp == *stamp) return &*gStory;
     gStory.reset();
     if (std::string tooLarge = storySizeProblem(label, uintmax_t(stamp->size)); !tooLarge.empty()) {
+        *why = storyTooLarge(uintmax_t(stamp->size));
         *failed = {eng::Value(), tooLarge};
         return nullptr;
     }
-    StoryFile story = parseStory(name, label);
+    StoryFile story = parseStory(name, label, why);
     if (!story.ok()) {
         *failed = std::move(story);
         return nullptr;
     }
     gStory = ReadStory{*stamp, std::move(story.settings), "", {}};
     return &*gStory;
+}
+
+// The problems as messages placed in the file's text, which is read again only for them.
+std::vector<std::string> placedProblems(const std::string& name, const std::string& label,
+                                        const std::vector<StoryFinding>& findings) {
+    std::vector<std::string> out;
+    if (findings.empty()) return out;
+    std::string text = eng::FileUtils::get().readText(name).value_or("");
+    for (const PlacedFinding& f : placeFindings(findings, text)) out.push_back(placedMessage(f, label));
+    return out;
 }
 
 }  // namespace
@@ -118,10 +141,11 @@ std::vector<std::string> checkStoryFile(const std::string& name, const std::stri
     const std::string& label = shownAs.empty() ? name : shownAs;
     std::lock_guard<std::mutex> lock(gStoryMutex);
     StoryFile failed;
-    ReadStory* story = currentStory(name, label, &failed);
-    if (!story) return {failed.error};
+    std::optional<PlacedFinding> why;
+    ReadStory* story = currentStory(name, label, &failed, &why);
+    if (!story) return {why ? placedMessage(*why, label) : failed.error};
     if (story->checkedAs != label) {
-        story->problems = checkStory(story->settings, label);
+        story->problems = placedProblems(name, label, findStoryProblems(story->settings));
         story->checkedAs = label;
     }
     return story->problems;

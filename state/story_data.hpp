@@ -30,7 +30,8 @@ std::string storySizeProblem(const std::string& label, uintmax_t bytes);
 StoryFile readStory(const std::string& name = kStoryFile);
 eng::Value getSettings();  // the story as a map; an empty map when it is missing or unreadable
 // Every problem of the story file, unreadable or against the schema; empty when the game can run.
-// Each names the file as `shownAs` (the name the player gave it; `name` when empty).
+// Each names the file as `shownAs` (the name the player gave it; `name` when empty), with the
+// line and column it is about: `my.plist:120:9: error: "branch"[2]: … [TS0008]` (story_places.hpp).
 std::vector<std::string> checkStoryFile(const std::string& name = kStoryFile, const std::string& shownAs = "");
 
 // ---- Posts

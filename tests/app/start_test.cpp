@@ -21,18 +21,20 @@ struct Refused {
     const char* what;
     const char* find;     // a text of the mini story that occurs once…
     const char* replace;  // …and what it becomes
-    const char* says;     // after "FILE: "
+    const char* place;    // "LINE:COL" of the element the problem is about
+    const char* says;     // after "FILE:LINE:COL: error: "
+    const char* code;
 };
 
 const Refused kRefused[] = {
-    {"a gauge written as a text", "<integer>10</integer>", "<string>hot</string>", R"("gauge"[0]: not a number)"},
-    {"a gauge that is no number", "<integer>10</integer>", "<real>nan</real>", R"("gauge"[0]: not a finite number)"},
-    {"an endless gauge", "<integer>10</integer>", "<real>-inf</real>", R"("gauge"[0]: not a finite number)"},
+    {"a gauge written as a text", "<integer>10</integer>", "<string>hot</string>", "5:5", R"("gauge"[0]: not a number)", "TS0004"},
+    {"a gauge that is no number", "<integer>10</integer>", "<real>nan</real>", "5:5", R"("gauge"[0]: not a finite number)", "TS0011"},
+    {"an endless gauge", "<integer>10</integer>", "<real>-inf</real>", "5:5", R"("gauge"[0]: not a finite number)", "TS0011"},
     {"a block in follower 6's mail", "<string>Go away</string>\n          <key>fire_flag</key><integer>2</integer>",
      "<string>Go away</string>\n          <key>block</key><true/>",
-     R"("branch"[5][0][2]: a block in follower 6's mail)"},
+     "547:9", R"("branch"[5][0][2]: a block in follower 6's mail)", "TS0019"},
     {"a text that is not UTF-8", "Follower 6 opens the thread", "Follower 6 \xff opens the thread",
-     R"("branch_tmeet"[5][0]: "tmeet" is not valid UTF-8 text)"},
+     "370:13", R"("branch_tmeet"[5][0]: "tmeet" is not valid UTF-8 text)", "TS0010"},
 };
 
 }  // namespace
@@ -51,7 +53,11 @@ TEST(Start, AStoryThatCannotBePlayedIsRefusedNamingTheFileAndThePlace) {
 
         auto played = tmtest::playScript("wait 1\n", "--story " + broken);
         EXPECT_EQ(played.status, 2) << played.output;
-        EXPECT_NE(played.output.find(broken + ": " + r.says), std::string::npos) << played.output;
+        size_t line = played.output.find(broken + ":" + r.place + ": error: " + r.says);
+        EXPECT_NE(line, std::string::npos) << played.output;
+        EXPECT_EQ(played.output.find(std::string("[") + r.code + "]\n", line),
+                  played.output.find('\n', line) - std::strlen(r.code) - 2)
+            << played.output;
     }
 }
 
@@ -59,7 +65,7 @@ TEST(Start, AMissingOrOversizedStoryIsRefusedBeforeItIsRead) {
     std::string missing = kFixtures + "/story/does_not_exist.plist";
     auto r = tmtest::playScript("wait 1\n", "--story " + missing);
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find(missing + ": not found"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(missing + ": error: not found [TS0001]"), std::string::npos) << r.output;
 
     // A sparse file: 300 MB long, it takes no disk, and reading it would take a gigabyte of memory.
     std::string huge = testing::TempDir() + "/huge_story.plist";
@@ -67,7 +73,7 @@ TEST(Start, AMissingOrOversizedStoryIsRefusedBeforeItIsRead) {
     std::filesystem::resize_file(huge, uintmax_t(300) << 20);
     r = tmtest::playScript("wait 1\n", "--story " + huge);
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find(huge + ": 300 MB, larger than a story file may be (32 MB)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(huge + ": error: 300 MB, larger than a story file may be (32 MB) [TS0003]"), std::string::npos) << r.output;
     std::filesystem::remove(huge);
 
     r = tmtest::playScript("expect-screen 0\n", "--story " + kFixtures + "/story/mini.plist");

@@ -87,7 +87,7 @@ TEST_F(StoryCache, AFileThatGoesMissingIsNotServedFromMemory) {
     fs::remove(mStory);
     EXPECT_EQ(state::readStory().error, "settings.plist: not found");
     EXPECT_EQ(state::getSettings().size(), 0u);
-    EXPECT_EQ(state::checkStoryFile(), std::vector<std::string>{"settings.plist: not found"});
+    EXPECT_EQ(state::checkStoryFile(), std::vector<std::string>{"settings.plist: error: not found [TS0001]"});
 }
 
 }  // namespace

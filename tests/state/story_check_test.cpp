@@ -194,11 +194,13 @@ TEST(StoryData, ReadsTheStoryThroughTheResourceOverride) {
     EXPECT_EQ(startGauge(settings, 1), 10.0f);  // an integer in the file
     EXPECT_EQ(startGauge(settings, 7), 12.5f);
     files.setOverride(kStoryFile, kMini + ".missing");
-    EXPECT_EQ(checkStoryFile(), std::vector<std::string>{"settings.plist: not found"});
+    EXPECT_EQ(checkStoryFile(), std::vector<std::string>{"settings.plist: error: not found [TS0001]"});
     files.setOverride(kStoryFile, std::string(TM_FIXTURES) + "/story/unreadable.plist");
     std::vector<std::string> unreadable = checkStoryFile();
     ASSERT_EQ(unreadable.size(), 1u);
-    EXPECT_EQ(unreadable[0].rfind("settings.plist: ", 0), 0u) << unreadable[0];
+    EXPECT_EQ(unreadable[0].rfind("settings.plist:", 0), 0u) << unreadable[0];
+    EXPECT_NE(unreadable[0].find(": error: "), std::string::npos) << unreadable[0];
+    EXPECT_NE(unreadable[0].find("[TS0002]"), std::string::npos) << unreadable[0];
     EXPECT_TRUE(getSettings().isMap());
     EXPECT_EQ(getSettings().size(), 0u);
     files.setOverride(kStoryFile, "");

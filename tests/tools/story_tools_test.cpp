@@ -231,12 +231,13 @@ TEST(StoryTools, CheckRefusesWhatTheGameRefuses) {
     std::string tool = (std::filesystem::path(TM_TMITTER).parent_path() / "tmitter-story").string();
     tmtest::Played r = tmtest::runCommand(tool + " check " + story);
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find(story + R"(: "gauge"[6]: not a finite number)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(story + R"(:9:152: error: "gauge"[6]: not a finite number [TS0011])"), std::string::npos) << r.output;
 
     std::filesystem::resize_file(story, uintmax_t(300) << 20);
     r = tmtest::runCommand(tool + " check " + story);
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_EQ(r.output, story + ": 300 MB, larger than a story file may be (32 MB)\n");
+    EXPECT_EQ(r.output, story + ": error: 300 MB, larger than a story file may be (32 MB) [TS0003]\n" + story +
+                          ": 1 errors, 0 warnings\n");
     std::filesystem::remove(story);
 }
 

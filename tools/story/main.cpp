@@ -1,21 +1,27 @@
 // tmitter-story: the story author's tools.
-//   check FILE [--strict]          the game's check of a story file, and what playing it needs
+//   check FILE [--strict] [--format text|json]
+//                                  the game's check of a story file, and what playing it needs
 //   graph FILE OUTDIR              one picture per follower of its choices (Graphviz)
 //   route FILE [--out SCRIPT] [--until BEAT] [--res DIR]
 //                                  a scripted play of the whole story to the true ending
 // Exit status: 0 fine, 1 warnings only (check --strict), 2 errors.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/launcher.hpp"
+#include "engine/file_utils.hpp"
 #include "script/route_script.hpp"
 #include "engine/plist.hpp"
 #include "state/story_analysis.hpp"
 #include "state/story_check.hpp"
 #include "state/story_data.hpp"
+#include "state/story_places.hpp"
 #include "tools/story/dot_render.hpp"
 #include "tools/story/story_graph.hpp"
 
@@ -28,7 +34,7 @@ constexpr int kFollowers = 7;
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: tmitter-story check FILE [--strict]\n"
+                 "usage: tmitter-story check FILE [--strict] [--format text|json]\n"
                  "       tmitter-story graph FILE OUTDIR\n"
                  "       tmitter-story route FILE [--out SCRIPT] [--until BEAT] [--res DIR]\n"
                  "BEAT: opening, tutorial, flaming1 ... flaming5, mail, end-roll, true-ending\n");
@@ -60,15 +66,63 @@ bool schemaHolds(const eng::Value& story, const std::string& file) {
     return problems.empty();
 }
 
-int check(const std::string& file, bool strict) {
-    eng::Value story;
-    if (!readStory(file, story)) return kErrors;
-    state::StoryFindings found = state::analyseStory(story, file);
-    for (auto& e : found.errors) std::printf("%s\n", e.c_str());
-    for (auto& w : found.warnings) std::printf("%s\n", w.c_str());
-    std::printf("%s: %zu errors, %zu warnings\n", file.c_str(), found.errors.size(), found.warnings.size());
-    if (!found.errors.empty()) return kErrors;
-    return strict && !found.warnings.empty() ? kWarnings : kFine;
+// Every finding of the check, each placed in the file; what keeps the file from being read too.
+std::vector<state::PlacedFinding> checkFile(const std::string& file) {
+    std::error_code ec;
+    uintmax_t bytes = fs::file_size(file, ec);  // a file that is not there is named by the read below
+    if (auto tooLarge = state::storyTooLarge(ec ? 0 : bytes)) return {*tooLarge};
+    std::optional<std::string> text = eng::FileUtils::readFile(file);
+    if (!text) return {state::storyNotFound()};
+    eng::PlistResult parsed = eng::parsePlist(*text);
+    if (!parsed.ok()) return {state::unreadableStory(parsed, *text)};
+    return state::placeFindings(state::analyseStoryFindings(parsed.value), *text);
+}
+
+void printJson(const std::string& file, const std::vector<state::PlacedFinding>& found, size_t errors) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const state::PlacedFinding& f : found) {
+        nlohmann::json j = {{"file", file},
+                            {"severity", f.finding.warning ? "warning" : "error"},
+                            {"code", f.finding.code},
+                            {"path", f.finding.path},
+                            {"message", f.finding.what}};
+        if (f.place) {
+            j["line"] = f.place->line;
+            j["column"] = f.place->column;
+        }
+        list.push_back(std::move(j));
+    }
+    nlohmann::json out = {{"file", file}, {"errors", errors}, {"warnings", found.size() - errors}, {"findings", list}};
+    // Story texts are not all valid UTF-8 when the check is about just that: replace, never throw.
+    std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+int check(const std::string& file, bool strict, bool json) {
+    std::vector<state::PlacedFinding> found = checkFile(file);
+    size_t errors = size_t(std::count_if(found.begin(), found.end(), [](auto& f) { return !f.finding.warning; }));
+    if (json) {
+        printJson(file, found, errors);
+    } else {
+        for (auto& f : found) std::printf("%s\n", state::placedMessage(f, file).c_str());
+        std::printf("%s: %zu errors, %zu warnings\n", file.c_str(), errors, found.size() - errors);
+    }
+    if (errors > 0) return kErrors;
+    return strict && !found.empty() ? kWarnings : kFine;
+}
+
+struct CheckArgs {
+    bool strict = false;
+    bool json = false;
+};
+
+bool checkArgs(const std::vector<std::string>& args, CheckArgs& c) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--strict") c.strict = true;
+        else if (args[i] == "--format" && i + 1 < args.size() && (args[i + 1] == "json" || args[i + 1] == "text"))
+            c.json = args[++i] == "json";
+        else return false;
+    }
+    return true;
 }
 
 int graph(const std::string& file, const std::string& outDir) {
@@ -136,8 +190,7 @@ int main(int argc, char** argv) {
     const std::string& command = args[0];
     const std::string& file = args[1];
     std::vector<std::string> rest(args.begin() + 2, args.end());
-    if (command == "check" && (rest.empty() || (rest.size() == 1 && rest[0] == "--strict")))
-        return check(file, !rest.empty());
+    if (CheckArgs c; command == "check" && checkArgs(rest, c)) return check(file, c.strict, c.json);
     if (command == "graph" && rest.size() == 1) return graph(file, rest[0]);
     if (command == "route") return route(file, rest);
     return usage();
