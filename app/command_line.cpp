@@ -20,7 +20,7 @@ bool parseInt(const std::string& s, T& out, long long lo, long long hi) {
 
 std::string usage() {
     return "usage: tmitter [--headless] [--data-dir DIR] [--clock EPOCH] [--seed N] [--story FILE] "
-           "[--script FILE|-]\n";
+           "[--watch] [--script FILE|-]\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -34,6 +34,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
         if (a == "--headless") { o.headless = true; continue; }
         if (a == "--test-scene") { o.testScene = true; continue; }
+        if (a == "--watch") { o.watch = true; continue; }
         if (a == "--help" || a == "-h") { o.help = true; continue; }
         const std::string* v = value();
         if (!v) return fail(a + " needs a value");
@@ -63,6 +64,7 @@ std::vector<std::string> toArguments(const Options& o) {
     if (o.clock) a.insert(a.end(), {"--clock", std::to_string(*o.clock)});
     if (o.seed) a.insert(a.end(), {"--seed", std::to_string(*o.seed)});
     if (!o.story.empty()) a.insert(a.end(), {"--story", o.story});
+    if (o.watch) a.push_back("--watch");
     if (!o.script.empty()) a.insert(a.end(), {"--script", o.script});
     return a;
 }

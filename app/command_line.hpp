@@ -13,6 +13,7 @@ struct Options {
     std::optional<int64_t> clock;       // wall clock start, seconds since the epoch
     std::optional<uint32_t> seed;       // random source seed
     std::string story;                  // a story file in place of the shipped one
+    bool watch = false;                 // the story is taken again whenever its file is saved
     std::string script;                 // a script file, or "-" for standard input
     bool testScene = false;             // the engine's own test scene instead of the game
     bool help = false;

@@ -21,6 +21,8 @@
 #include "app/save_file.hpp"
 #include "script/script_runner.hpp"
 #include "app/session.hpp"
+#include "script/story_commands.hpp"
+#include "app/story_reload.hpp"
 #include "app/test_scene.hpp"
 #include "engine/application.hpp"
 #include "engine/clock.hpp"
@@ -121,7 +123,8 @@ void setUpResources(const Options& o) {
 // The whole story file is checked once before anything is shown; a story that passes can never
 // crash the game, one that fails is refused with every problem listed, under the name it was given.
 bool storyIsPlayable(const Options& o) {
-    auto problems = state::checkStoryFile(state::kStoryFile, o.story);
+    StoryReload::setShownAs(o.story);
+    auto problems = state::takeStoryFile(state::kStoryFile, o.story);
     for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
     if (!problems.empty()) std::fprintf(stderr, "tmitter: the story file cannot be played (%zu problems)\n", problems.size());
     return problems.empty();
@@ -162,6 +165,7 @@ void addGameCommands(ScriptRunner& runner) {
     addScreenCommands(runner);
     addAdCommands(runner, AppMain::loadMorvixCallBack);
     addMeasureCommands(runner);
+    addStoryCommands(runner, [] { return StoryReload::reload().size(); });
     runner.addCommand("expect-screen", [](const ScriptLine& l, std::string& m) {
         if (l.words.size() != 1 || !isScreenType(l.words[0])) {
             m = "usage: expect-screen TYPE (0 to " + std::to_string(kScreenDetail) + ")";
@@ -222,6 +226,7 @@ int startGame(Session& s) {
         application.onFront = windowInFront;
 #endif
         AppMain::getInstance()->applicationDidFinishLaunching();
+        if (s.options.watch) StoryReload::watch(eng::FileUtils::get().fullPathFor(state::kStoryFile));
     }
     return 0;
 }

@@ -72,7 +72,9 @@ bool ScriptRunner::isDisabled(const eng::Node& n) {
     return false;
 }
 
-std::vector<std::string> ScriptRunner::remainingLines() const {
+std::vector<std::string> ScriptRunner::remainingLines() {
+    while (readMore(true)) {
+    }
     std::vector<std::string> out;
     for (size_t i = mNext; i < mLines.size(); ++i) out.push_back(mLines[i].text);
     return out;

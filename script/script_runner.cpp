@@ -1,5 +1,7 @@
 #include "script/script_runner.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,16 +69,19 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void noteStopSignal(int signal) { gStopSignal = signal; }
 
-// Standard input to its end, or until a stop signal: a script piped in slowly never holds the run.
-std::string readStandardInput() {
-    std::string text;
-    char buf[4096];
-    while (!gStopSignal) {
-        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n > 0) text.append(buf, size_t(n));
-        else if (n == 0 || errno != EINTR) break;
-    }
-    return text;
+// One line of a script, none for a blank line or a comment.
+std::optional<ScriptLine> parseLine(const std::string& raw, int number) {
+    std::string t = trim(raw);
+    if (t.empty() || t[0] == '#') return std::nullopt;
+    ScriptLine line;
+    line.number = number;
+    line.text = t;
+    auto words = split(t);
+    line.verb = words[0];
+    line.words.assign(words.begin() + 1, words.end());
+    size_t sp = t.find_first_of(kSpaces);
+    line.rest = sp == std::string::npos ? "" : trim(t.substr(sp));
+    return line;
 }
 
 bool related(const eng::Node* a, const eng::Node* b) {
@@ -113,19 +118,48 @@ bool ScriptRunner::stopRequested() {
     return true;
 }
 
+ScriptRunner::~ScriptRunner() { closeSource(); }
+
 bool ScriptRunner::load(const std::string& source, std::string* error) {
-    std::stringstream text;
-    if (source == "-") {
-        text << readStandardInput();
-    } else {
-        std::ifstream in(source);
-        if (!in) {
-            if (error) *error = "cannot read the script " + source;
-            return false;
-        }
-        text << in.rdbuf();
+    closeSource();
+    int fd = source == "-" ? STDIN_FILENO : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = "cannot read the script " + source;
+        return false;
     }
-    return loadText(text.str());
+    mSourceFd = fd;
+    return true;
+}
+
+void ScriptRunner::closeSource() {
+    if (mSourceFd > STDIN_FILENO) ::close(mSourceFd);
+    mSourceFd = -1;
+    if (!mUnread.empty()) {
+        // The last line of a script may lack its line break.
+        if (auto line = parseLine(mUnread, ++mLinesRead)) mLines.push_back(std::move(*line));
+        mUnread.clear();
+    }
+}
+
+// Reads what the source holds (waiting for it when `block`) until a whole line has come, the
+// source ends, or a stop signal comes: a script piped in slowly never holds a stopped run.
+bool ScriptRunner::readMore(bool block) {
+    size_t before = mLines.size();
+    char buf[4096];
+    while (mSourceFd >= 0 && mLines.size() == before && !gStopSignal) {
+        pollfd p{mSourceFd, POLLIN, 0};
+        if (!block && ::poll(&p, 1, 0) <= 0) break;
+        ssize_t n = ::read(mSourceFd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            closeSource();
+            break;
+        }
+        mUnread.append(buf, size_t(n));
+        for (size_t nl; (nl = mUnread.find('\n')) != std::string::npos; mUnread.erase(0, nl + 1))
+            if (auto line = parseLine(mUnread.substr(0, nl), ++mLinesRead)) mLines.push_back(std::move(*line));
+    }
+    return mLines.size() > before;
 }
 
 bool ScriptRunner::loadText(const std::string& text) {
@@ -138,20 +172,8 @@ std::vector<ScriptLine> ScriptRunner::parse(const std::string& text) {
     std::vector<ScriptLine> lines;
     std::istringstream in(text);
     int number = 0;
-    for (std::string raw; std::getline(in, raw);) {
-        ++number;
-        std::string t = trim(raw);
-        if (t.empty() || t[0] == '#') continue;
-        ScriptLine line;
-        line.number = number;
-        line.text = t;
-        auto words = split(t);
-        line.verb = words[0];
-        line.words.assign(words.begin() + 1, words.end());
-        size_t sp = t.find_first_of(kSpaces);
-        line.rest = sp == std::string::npos ? "" : trim(t.substr(sp));
-        lines.push_back(std::move(line));
-    }
+    for (std::string raw; std::getline(in, raw);)
+        if (auto line = parseLine(raw, ++number)) lines.push_back(std::move(*line));
     return lines;
 }
 
@@ -172,7 +194,7 @@ LineResult ScriptRunner::runLine(const ScriptLine& line, std::string& message) {
 }
 
 int ScriptRunner::runAll() {
-    while (mNext < mLines.size() && mStatus == 0 && !stopRequested()) {
+    while (mStatus == 0 && !stopRequested() && (mNext < mLines.size() || readMore(true))) {
         const ScriptLine& line = mLines[mNext++];
         std::string message;
         report(line, runLine(line, message), message);
@@ -187,7 +209,7 @@ bool ScriptRunner::tick(float dt) {
         mWaitLeft -= dt;
         return true;
     }
-    while (mNext < mLines.size() && mStatus == 0 && mWaitLeft <= 0) {
+    while (mStatus == 0 && mWaitLeft <= 0 && (mNext < mLines.size() || readMore(false))) {
         const ScriptLine& line = mLines[mNext++];
         std::string message;
         report(line, runLine(line, message), message);

@@ -41,6 +41,7 @@ public:
     };
 
     ScriptRunner(eng::Application& app, Hooks hooks);
+    ~ScriptRunner();
 
     // The longest stretch of time one line may let pass (wait, away, drag): 48 hours, the length
     // of the long soak, so that a slip of the finger cannot make a run that never ends.
@@ -51,7 +52,8 @@ public:
     // ends with 128 + the signal's number, as a shell reports a killed program, never with 0.
     static void stopOnSignals();
 
-    // Reads the script (a file name, or "-" for standard input). False with a message on failure.
+    // Opens the script (a file name, or "-" for standard input), which is then read line by line
+    // as it runs, so that a program can drive the game through a pipe. False with a message on failure.
     bool load(const std::string& source, std::string* error);
     bool loadText(const std::string& text);
     // The lines of a script text without running anything: comments and blank lines left out.
@@ -67,7 +69,7 @@ public:
     // is over.
     bool runSlice(double budget);
     int status() const { return mStatus; }
-    bool finished() const { return mNext >= mLines.size() || mStatus != 0; }
+    bool finished() const { return (mNext >= mLines.size() && mSourceFd < 0) || mStatus != 0; }
 
     // ---- helpers for game-level commands
     // The node a path names on the running screen: names joined by '/', each found anywhere below
@@ -86,7 +88,10 @@ private:
     bool stopRequested();
     void registerBuiltins();
     void registerStoreCommands();
-    std::vector<std::string> remainingLines() const;
+    std::vector<std::string> remainingLines();  // reads the script to its end
+    // More lines from the script's source; `block`: waits for them. False when none came.
+    bool readMore(bool block);
+    void closeSource();
     static bool isDisabled(const eng::Node& n);
     void report(const ScriptLine& line, LineResult r, const std::string& message);
 
@@ -99,6 +104,9 @@ private:
     double mWaitLeft = 0;  // window mode: time still to wait before the next line
     bool mSliced = false;  // runSlice: a wait's frames are stepped by the next slices
     long mFramesLeft = 0;  // runSlice: frames of the current wait still to step
+    int mSourceFd = -1;    // the script still being read; -1 once it is all read
+    std::string mUnread;   // read from it, not yet a whole line
+    int mLinesRead = 0;
 };
 
 }  // namespace app

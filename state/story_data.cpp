@@ -60,6 +60,7 @@ struct ReadStory {
 
 std::mutex gStoryMutex;
 std::optional<ReadStory> gStory;  // only a story that could be parsed
+std::optional<eng::Value> gTaken;  // the game's story, once taken: an edit of the file waits for a reload
 
 // The failures below also come as findings, placed in the file, for checkStoryFile.
 StoryFile parseStory(const std::string& name, const std::string& label, std::optional<PlacedFinding>* why) {
@@ -132,14 +133,20 @@ StoryFile readStory(const std::string& name) {
 }
 
 eng::Value getSettings() {
+    {
+        std::lock_guard<std::mutex> lock(gStoryMutex);
+        if (gTaken) return *gTaken;
+    }
     StoryFile story = readStory();
     if (!story.ok() || !story.settings.isMap()) return eng::Value(eng::ValueMap{});
     return story.settings;
 }
 
-std::vector<std::string> checkStoryFile(const std::string& name, const std::string& shownAs) {
+namespace {
+
+// checkStoryFile's work; holds gStoryMutex.
+std::vector<std::string> checkHeld(const std::string& name, const std::string& shownAs) {
     const std::string& label = shownAs.empty() ? name : shownAs;
-    std::lock_guard<std::mutex> lock(gStoryMutex);
     StoryFile failed;
     std::optional<PlacedFinding> why;
     ReadStory* story = currentStory(name, label, &failed, &why);
@@ -149,6 +156,21 @@ std::vector<std::string> checkStoryFile(const std::string& name, const std::stri
         story->checkedAs = label;
     }
     return story->problems;
+}
+
+}  // namespace
+
+std::vector<std::string> checkStoryFile(const std::string& name, const std::string& shownAs) {
+    std::lock_guard<std::mutex> lock(gStoryMutex);
+    return checkHeld(name, shownAs);
+}
+
+std::vector<std::string> takeStoryFile(const std::string& name, const std::string& shownAs) {
+    std::lock_guard<std::mutex> lock(gStoryMutex);
+    std::vector<std::string> problems = checkHeld(name, shownAs);
+    // A sound check leaves gStory holding what it checked.
+    if (problems.empty() && gStory) gTaken = gStory->settings;
+    return problems;
 }
 
 const eng::Value& storyEntry(const eng::Value& settings, const std::string& code) {

@@ -28,11 +28,17 @@ std::string storySizeProblem(const std::string& label, uintmax_t bytes);
 
 // ---- Reading (through eng::FileUtils, so an override file can stand in for the shipped one)
 StoryFile readStory(const std::string& name = kStoryFile);
-eng::Value getSettings();  // the story as a map; an empty map when it is missing or unreadable
+// The story as a map: the one last taken (takeStoryFile), else the file as it is now; an empty
+// map when it is missing or unreadable.
+eng::Value getSettings();
 // Every problem of the story file, unreadable or against the schema; empty when the game can run.
 // Each names the file as `shownAs` (the name the player gave it; `name` when empty), with the
 // line and column it is about: `my.plist:120:9: error: "branch"[2]: … [TS0008]` (story_places.hpp).
 std::vector<std::string> checkStoryFile(const std::string& name = kStoryFile, const std::string& shownAs = "");
+// The game's story: checks the file as checkStoryFile does and, when it is sound, makes it the
+// story getSettings serves from then on, whatever the file becomes, until the next sound take.
+// A story with problems is not taken (the one taken before plays on); the problems are returned.
+std::vector<std::string> takeStoryFile(const std::string& name = kStoryFile, const std::string& shownAs = "");
 
 // ---- Posts
 // The element a tmeet code addresses, by its class (tmeet_code.hpp); Null for no element.

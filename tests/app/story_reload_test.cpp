@@ -1,0 +1,74 @@
+// Play as you write: a script piped into the running game line by line, the story file changed
+// between its lines; reload-story takes a sound story and refuses a broken one, whose problems
+// are shown over the screen while the old story plays on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/child/child_process.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMini = std::string(TM_FIXTURES) + "/story/mini.plist";
+
+std::string readAll(const std::string& path) {
+    std::ostringstream out;
+    out << std::ifstream(path).rdbuf();
+    return out.str();
+}
+
+// Writes a new file and renames it over the story, as editors save.
+void save(const std::string& story, const std::string& text) {
+    std::ofstream(story + ".new") << text;
+    fs::rename(story + ".new", story);
+}
+
+}  // namespace
+
+TEST(StoryReload, ASoundStoryIsTakenAndABrokenOneRefusedWhileTheOldPlaysOn) {
+    fs::path dir = fs::path(testing::TempDir()) / ("tm-reload-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string story = (dir / "story.plist").string(), log = (dir / "out.txt").string();
+    const std::string mini = readAll(kMini);
+    save(story, mini);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    std::vector<std::string> args = {TM_TMITTER, "--headless", "--clock", "1767225600", "--seed", "3",
+                                     "--story", story, "--data-dir", (dir / "data").string(), "--script", "-"};
+    // The script's lines come through a pipe on the game's standard input.
+    child::Process game({args, log, {"TMITTER_AD_CONFIG_URL="}, [&] { dup2(pipeEnds[0], STDIN_FILENO); }});
+    close(pipeEnds[0]);
+    ASSERT_TRUE(game.started());
+    auto send = [&](const std::string& lines) {
+        ASSERT_EQ(write(pipeEnds[1], lines.data(), lines.size()), ssize_t(lines.size()));
+    };
+    // The file is changed only once the game has run the lines before (what they print says so),
+    // as an author saves between looks at the game.
+    auto waitFor = [&](const std::string& text) {
+        for (int i = 0; i < 600 && readAll(log).find(text) == std::string::npos; ++i) usleep(100000);
+    };
+    send("set bool show_opening true\nwait 9\nexpect-screen 6\nreload-story taken\n");
+    waitFor("story taken again");
+    std::string broken = mini;
+    broken.replace(broken.find("<integer>10</integer>"), 21, "<string>hot</string>");
+    save(story, broken);
+    send("reload-story refused\nwait 1\nexpect-visible startup_notice\nexpect-screen 6\nwait 9\n"
+         "expect-hidden startup_notice\n");
+    waitFor("[TS0004]");
+    save(story, mini);
+    send("reload-story taken\nexpect-screen 6\nwait 2\n");
+    close(pipeEnds[1]);
+    int status = game.wait();
+    std::string out = readAll(log);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(story + ":5:5: error: \"gauge\"[0]: not a number [TS0004]"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
