@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "script/route_script.hpp"
+
 namespace app {
 
 namespace {
@@ -20,7 +22,8 @@ bool parseInt(const std::string& s, T& out, long long lo, long long hi) {
 
 std::string usage() {
     return "usage: tmitter [--headless] [--data-dir DIR] [--clock EPOCH] [--seed N] [--story FILE] "
-           "[--watch] [--script FILE|-]\n";
+           "[--watch] [--at BEAT] [--script FILE|-]\n"
+           "BEAT: " + routeBeatNames() + "\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -41,6 +44,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         if (a == "--data-dir") o.dataDir = *v;
         else if (a == "--story") o.story = *v;
         else if (a == "--script") o.script = *v;
+        else if (a == "--at") {
+            RouteStop stop;
+            if (!parseRouteBeat(*v, stop)) return fail("--at needs a beat of the route: " + routeBeatNames());
+            o.at = *v;
+        }
         else if (a == "--clock") {
             int64_t c;
             if (!parseInt(*v, c, 0, 253402300799LL)) return fail("--clock needs seconds since the epoch");

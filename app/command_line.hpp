@@ -15,13 +15,15 @@ struct Options {
     std::string story;                  // a story file in place of the shipped one
     bool watch = false;                 // the story is taken again whenever its file is saved
     std::string script;                 // a script file, or "-" for standard input
+    std::string at;                     // a beat of the story's route to start at, on a fresh save
     bool testScene = false;             // the engine's own test scene instead of the game
     bool help = false;
 };
 
 // Reads argv; on a bad option returns nothing and sets *error.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error);
-// The same options as arguments again (used to start the game anew on a restart).
+// The same options as arguments again (used to start the game anew on a restart), but --at: the
+// store already stands at the beat.
 std::vector<std::string> toArguments(const Options& o);
 std::string usage();
 

@@ -15,6 +15,7 @@
 #include "script/measure_commands.hpp"
 #include "script/notice_commands.hpp"
 #include "script/reply_commands.hpp"
+#include "script/route_script.hpp"
 #include "app/runtime.hpp"
 #include "script/screen_commands.hpp"
 #include "script/save_commands.hpp"
@@ -75,8 +76,9 @@ void setUpTimeAndChance(const Options& o) {
     auto& clock = eng::Clock::get();
     if (o.clock) {
         clock.useSimulated(*o.clock);
-    } else if (o.headless) {
-        // Headless time moves only with game time, starting from now.
+    } else if (o.headless || !o.at.empty()) {
+        // Headless time moves only with game time, starting from now; so does a window's started
+        // at a beat, whose play there let hours of game time pass in a moment.
         clock.useSimulated(std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch()).count());
     }
@@ -128,6 +130,37 @@ bool storyIsPlayable(const Options& o) {
     for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
     if (!problems.empty()) std::fprintf(stderr, "tmitter: the story file cannot be played (%zu problems)\n", problems.size());
     return problems.empty();
+}
+
+// --at: the route's script to the beat, written from the story just taken. Empty, with the
+// reasons said, when the beat cannot be reached or the save is not fresh.
+std::string routeToBeat(const Options& o, const std::string& dataDir) {
+    std::error_code ec;
+    if (std::filesystem::exists(dataDir + "/save.db", ec)) {
+        std::fprintf(stderr,
+                     "tmitter: --at starts on a fresh save, and %s already holds one; pass an empty data "
+                     "folder (--data-dir \"$(mktemp -d)\")\n",
+                     dataDir.c_str());
+        return "";
+    }
+    RouteOptions route;
+    route.resourceDir = resourceRoot() + "/res";
+    parseRouteBeat(o.at, route.until);
+    RouteScript script(state::getSettings(), route);
+    std::string text = script.write();
+    for (auto& p : script.problems()) std::fprintf(stderr, "tmitter: --at %s: %s\n", o.at.c_str(), p.c_str());
+    return text;
+}
+
+// Plays the route to the beat before anything is drawn, as fast as the machine goes; the window,
+// if any, then opens on the state reached. The exit status of that play (0: at the beat).
+int playToBeat(const Options& o, const std::string& route, std::unique_ptr<ScriptRunner> runner) {
+    runner->stepWaitsAtOnce();
+    runner->loadText(route);
+    int status = runner->runAll();
+    if (status != 0) std::fprintf(stderr, "tmitter: --at %s: the story's route did not play through to the beat\n", o.at.c_str());
+    else eng::log("at the beat %s", o.at.c_str());
+    return status;
 }
 
 // A screen type as the game writes it: "7", not "07" or "abc".
@@ -259,13 +292,18 @@ ScriptRunner::Hooks scriptHooks(Session& s) {
 }
 
 // 0 when the script is ready to play, else the exit status.
+std::unique_ptr<ScriptRunner> makeRunner(Session& s) {
+    auto runner = std::make_unique<ScriptRunner>(s.application, scriptHooks(s));
+    addGameCommands(*runner);
+#ifdef __EMSCRIPTEN__
+    web::addPageCommands(*runner);
+#endif
+    return runner;
+}
+
 int loadScript(Session& s) {
     if (s.options.script.empty()) return 0;
-    s.runner = std::make_unique<ScriptRunner>(s.application, scriptHooks(s));
-    addGameCommands(*s.runner);
-#ifdef __EMSCRIPTEN__
-    web::addPageCommands(*s.runner);
-#endif
+    s.runner = makeRunner(s);
     std::string error;
     if (!s.runner->load(s.options.script, &error)) {
         std::fprintf(stderr, "tmitter: %s\n", error.c_str());
@@ -302,7 +340,11 @@ int launch(const Options& options) {
     if (!options.testScene && !storyIsPlayable(options)) return 2;
     session->options = options;
     session->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    std::string route = options.at.empty() ? "" : routeToBeat(options, session->dataDir);
+    if (!options.at.empty() && route.empty()) return 2;
     if (int status = startGame(*session)) return status;
+    if (!route.empty())
+        if (int status = playToBeat(options, route, makeRunner(*session)); status != 0) return status;
     if (int status = loadScript(*session)) return status;
 #ifdef __EMSCRIPTEN__
     web::play(std::move(session));  // the page's loop owns the game from here

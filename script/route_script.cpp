@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
+#include <regex>
 #include <nlohmann/json.hpp>
 
 #include "state/story_routes.hpp"
@@ -30,7 +30,8 @@ constexpr double kProfileToStart = 8; // texts 3 to 5 at 0.1, 3.1 and 6.1 s afte
 constexpr int kFlamingFollowers = 5;
 constexpr int kMailFollower = 6, kLastFollower = 7;
 
-const std::map<std::string, RouteBeat> kBeatNames = {
+// The one table of beat names, in the order they are played.
+const std::pair<const char*, RouteBeat> kBeatNames[] = {
     {"opening", RouteBeat::Opening},   {"tutorial", RouteBeat::Tutorial}, {"flaming1", RouteBeat::Flaming1},
     {"flaming2", RouteBeat::Flaming2}, {"flaming3", RouteBeat::Flaming3}, {"flaming4", RouteBeat::Flaming4},
     {"flaming5", RouteBeat::Flaming5}, {"mail", RouteBeat::Mail},         {"end-roll", RouteBeat::EndRoll},
@@ -66,11 +67,24 @@ StoryEnd endFor(int follower) { return follower <= kFlamingFollowers ? StoryEnd:
 
 }  // namespace
 
-bool parseRouteBeat(const std::string& name, RouteBeat& beat) {
-    auto it = kBeatNames.find(name);
-    if (it == kBeatNames.end()) return false;
-    beat = it->second;
+bool parseRouteBeat(const std::string& name, RouteStop& stop) {
+    for (auto& [beatName, beat] : kBeatNames)
+        if (name == beatName) {
+            stop = {beat, 0, -1};
+            return true;
+        }
+    static const std::regex setBeat("f([1-7])-set([0-9]{1,4})");
+    std::smatch m;
+    if (!std::regex_match(name, m, setBeat)) return false;
+    // The whole play is written up to the set, which ends it wherever it comes.
+    stop = {RouteBeat::TrueEnding, std::stoi(m[1]), std::stoi(m[2])};
     return true;
+}
+
+std::string routeBeatNames() {
+    std::string names;
+    for (auto& [name, beat] : kBeatNames) names += std::string(names.empty() ? "" : ", ") + name;
+    return names + ", fN-setM (follower N's choice set M reached, N 1 to 7)";
 }
 
 RouteScript::RouteScript(const Value& story, RouteOptions options) : mStory(story), mOptions(std::move(options)) {}
@@ -120,7 +134,22 @@ std::string RouteScript::write() {
     if (reached(RouteBeat::Mail)) mailArrives();
     if (reached(RouteBeat::EndRoll)) endRoll();
     if (reached(RouteBeat::TrueEnding)) trueEnding();
+    if (mOptions.until.follower && !mStopped) {
+        mProblems.push_back("follower " + std::to_string(mOptions.until.follower) + "'s route does not pass choice set " +
+                            std::to_string(mOptions.until.set));
+        return "";
+    }
     return mText;
+}
+
+// Follower and set are where the play stands, the choices of the set showing.
+bool RouteScript::stopsAt(int follower, int set) {
+    if (mStopped || follower != mOptions.until.follower || set != mOptions.until.set) return mStopped;
+    line("");
+    line("# ---- Stopped here: follower " + std::to_string(follower) + "'s choice set " + std::to_string(set) +
+         " shows, nothing picked yet");
+    mStopped = true;
+    return true;
 }
 
 void RouteScript::opening() {
@@ -184,6 +213,7 @@ bool RouteScript::followerStory(int follower, bool flaming, bool firstPickOnly) 
     size_t to = firstPickOnly ? 1 : route->size();
     for (size_t i = from; i < to; ++i) {
         const RoutePick& p = (*route)[i];
+        if (stopsAt(follower, p.branch)) return true;
         line("# " + std::to_string(i + 1) + "/" + std::to_string(route->size()) + " \"" +
              choiceText(follower, p.branch, p.position) + "\" (set " + std::to_string(p.branch) + ", gauge " +
              number(p.gaugeBefore) + (i + 1 == route->size() ? ", the end)" : " → " + number(p.gaugeAfter) + ")"));

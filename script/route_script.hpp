@@ -15,17 +15,28 @@ namespace app {
 // The beats in the order they are played; a script may stop after any of them.
 enum class RouteBeat { Opening, Tutorial, Flaming1, Flaming2, Flaming3, Flaming4, Flaming5, Mail, EndRoll, TrueEnding };
 
+// Where a script stops: after a whole beat, or in a follower's thread as one of the choice sets
+// its route passes comes up, its choices showing and none picked yet.
+struct RouteStop {
+    RouteBeat beat = RouteBeat::TrueEnding;
+    int follower = 0;  // 1 to 7 with a set; 0: the beat's end
+    int set = -1;      // the choice set ("branch" index) the follower's route reaches
+};
+
 struct RouteOptions {
     std::string storyArg;     // written as "# args: --story <this>" when not empty
     std::string resourceDir;  // the layouts' folder (res/), for the lengths of the ending scenes
     std::string playerName = "路線測試";
     std::string playerId = "route_test";
-    RouteBeat lastBeat = RouteBeat::TrueEnding;
+    RouteStop until;
 };
 
-// Beat names as the tool takes them: "opening", "tutorial", "flaming1" … "flaming5", "mail",
-// "end-roll", "true-ending". False for an unknown name.
-bool parseRouteBeat(const std::string& name, RouteBeat& beat);
+// Beat names as the tools take them (tmitter-story route --until, tmitter --at): "opening",
+// "tutorial", "flaming1" … "flaming5", "mail", "end-roll", "true-ending", each the end of that
+// beat, and "fN-setM", follower N's choice set M reached. False for an unknown name.
+bool parseRouteBeat(const std::string& name, RouteStop& stop);
+// The names as a usage text says them.
+std::string routeBeatNames();
 
 class RouteScript {
 public:
@@ -37,9 +48,13 @@ public:
     const std::vector<std::string>& problems() const { return mProblems; }
 
 private:
-    void line(const std::string& text) { mText += text + "\n"; }
+    // Once the stop is reached the script is whole: nothing more is written.
+    void line(const std::string& text) {
+        if (!mStopped) mText += text + "\n";
+    }
     void beat(const std::string& title);
-    bool reached(RouteBeat beat) const { return int(beat) <= int(mOptions.lastBeat); }
+    bool reached(RouteBeat beat) const { return int(beat) <= int(mOptions.until.beat); }
+    bool stopsAt(int follower, int set);
     void opening();
     void tutorial();
     bool followerStory(int follower, bool flaming, bool firstPickOnly);
@@ -58,6 +73,7 @@ private:
     std::string mText;
     int mLines[8] = {};  // lines in each follower's thread, as the play goes
     std::vector<std::string> mProblems;
+    bool mStopped = false;
 };
 
 }  // namespace app

@@ -237,7 +237,7 @@ bool ScriptRunner::runSlice(double budget) {
 long ScriptRunner::framesIn(double seconds) { return std::lround(seconds / kFrame); }
 
 void ScriptRunner::waitFrames(double seconds) {
-    if (!mApp.headless()) {
+    if (!mApp.headless() && !mWaitsAtOnce) {
         mWaitLeft += seconds;  // the window's own loop lets the time pass
         return;
     }

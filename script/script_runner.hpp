@@ -69,6 +69,9 @@ public:
     // is over.
     bool runSlice(double budget);
     int status() const { return mStatus; }
+    // Waits step game time at once, as in headless play, in a window too: the play to a beat
+    // before the window shows anything (tmitter --at).
+    void stepWaitsAtOnce() { mWaitsAtOnce = true; }
     bool finished() const { return (mNext >= mLines.size() && mSourceFd < 0) || mStatus != 0; }
 
     // ---- helpers for game-level commands
@@ -107,6 +110,7 @@ private:
     int mSourceFd = -1;    // the script still being read; -1 once it is all read
     std::string mUnread;   // read from it, not yet a whole line
     int mLinesRead = 0;
+    bool mWaitsAtOnce = false;
 };
 
 }  // namespace app

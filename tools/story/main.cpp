@@ -37,7 +37,8 @@ int usage() {
                  "usage: tmitter-story check FILE [--strict] [--format text|json]\n"
                  "       tmitter-story graph FILE OUTDIR\n"
                  "       tmitter-story route FILE [--out SCRIPT] [--until BEAT] [--res DIR]\n"
-                 "BEAT: opening, tutorial, flaming1 ... flaming5, mail, end-roll, true-ending\n");
+                 "BEAT: %s\n",
+                 app::routeBeatNames().c_str());
     return kErrors;
 }
 
@@ -155,7 +156,7 @@ bool routeArgs(const std::vector<std::string>& args, RouteArgs& r) {
         if (args[i] == "--out" && hasValue) r.out = args[++i];
         else if (args[i] == "--res" && hasValue) r.options.resourceDir = args[++i];
         else if (args[i] == "--until" && hasValue) {
-            if (!app::parseRouteBeat(args[++i], r.options.lastBeat)) return false;
+            if (!app::parseRouteBeat(args[++i], r.options.until)) return false;
         } else return false;
     }
     return true;
