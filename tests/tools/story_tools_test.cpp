@@ -253,4 +253,33 @@ TEST(StoryTools, RouteScriptPlaysTheStoryToTheTrueEnding) {
     EXPECT_EQ(played.status, 0) << played.output.substr(played.output.size() > 3000 ? played.output.size() - 3000 : 0);
 }
 
+// ---- A new story from the template
+
+TEST(StoryTools, NewStoryPassesTheStrictCheckAndPlaysToTheTrueEndingByItsOwnRoute) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tm-new-XXXXXX").string();
+    std::filesystem::path dir = mkdtemp(tmpl.data());
+    std::string story = (dir / "mine" / "settings.plist").string();
+    std::string tool = (std::filesystem::path(TM_TMITTER).parent_path() / "tmitter-story").string();
+    tmtest::Played made = tmtest::runCommand(tool + " new " + (dir / "mine").string());
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_NE(made.output.find(story + ": 0 errors, 0 warnings"), std::string::npos) << made.output;
+    tmtest::Played strict = tmtest::runCommand(tool + " check " + story + " --strict");
+    EXPECT_EQ(strict.status, 0) << strict.output;
+    // A second new never writes over the author's story.
+    std::ofstream(story, std::ios::app) << "<!-- the author's own -->\n";
+    EXPECT_EQ(tmtest::runCommand(tool + " new " + (dir / "mine").string()).status, 2);
+    std::stringstream kept;
+    kept << std::ifstream(story).rdbuf();
+    EXPECT_NE(kept.str().find("the author's own"), std::string::npos);
+
+    tmtest::Played route = tmtest::runCommand(tool + " route " + story + " --out " + (dir / "route.tms").string());
+    ASSERT_EQ(route.status, 0) << route.output;
+    std::stringstream script;
+    script << std::ifstream(dir / "route.tms").rdbuf();
+    EXPECT_NE(script.str().find("expect-dialog DialogTrueEnd"), std::string::npos);
+    tmtest::Played played = tmtest::playScript(script.str(), "--story " + story);
+    EXPECT_EQ(played.status, 0) << played.output.substr(played.output.size() > 3000 ? played.output.size() - 3000 : 0);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 //   graph FILE OUTDIR              one picture per follower of its choices (Graphviz)
 //   route FILE [--out SCRIPT] [--until BEAT] [--res DIR]
 //                                  a scripted play of the whole story to the true ending
+//   new DIR                        a small, whole story to start from, in DIR/settings.plist
 // Exit status: 0 fine, 1 warnings only (check --strict), 2 errors.
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "state/story_places.hpp"
 #include "tools/story/dot_render.hpp"
 #include "tools/story/story_graph.hpp"
+#include "tools/story/story_template.hpp"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +39,7 @@ int usage() {
                  "usage: tmitter-story check FILE [--strict] [--format text|json]\n"
                  "       tmitter-story graph FILE OUTDIR\n"
                  "       tmitter-story route FILE [--out SCRIPT] [--until BEAT] [--res DIR]\n"
+                 "       tmitter-story new DIR\n"
                  "BEAT: %s\n",
                  app::routeBeatNames().c_str());
     return kErrors;
@@ -183,10 +186,37 @@ int route(const std::string& file, const std::vector<std::string>& args) {
     return kFine;
 }
 
+// Writes the template into DIR/settings.plist, never over a story already there, and checks it
+// as check --strict does, so that the author starts from a story the game plays.
+int newStory(const std::string& dir) {
+    fs::path file = fs::path(dir) / state::kStoryFile;
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        std::fprintf(stderr, "%s: a story is already there; tmitter-story new writes only a new one\n", file.c_str());
+        return kErrors;
+    }
+    fs::create_directories(dir, ec);
+    std::ofstream out(file);
+    out << story_tool::kStoryTemplate;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "%s: cannot be written\n", file.c_str());
+        return kErrors;
+    }
+    int status = check(file.string(), true, false);
+    std::printf("Next: play it as you write (a save shows the change at once), and start at any beat:\n"
+                "  tmitter --story %s --data-dir \"$(mktemp -d)\" --watch\n"
+                "  tmitter --story %s --data-dir \"$(mktemp -d)\" --at f3-set2 --watch\n"
+                "  tmitter-story route %s --out route.tms\n",
+                file.c_str(), file.c_str(), file.c_str());
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "new") return newStory(args[1]);
     if (args.size() < 2) return usage();
     const std::string& command = args[0];
     const std::string& file = args[1];
