@@ -145,7 +145,7 @@ std::string routeToBeat(const Options& o, const std::string& dataDir) {
     }
     RouteOptions route;
     route.resourceDir = resourceRoot() + "/res";
-    parseRouteBeat(o.at, route.until);
+    parseRouteBeat(o.at, route.until);  // the command line took only a beat it knows
     RouteScript script(state::getSettings(), route);
     std::string text = script.write();
     for (auto& p : script.problems()) std::fprintf(stderr, "tmitter: --at %s: %s\n", o.at.c_str(), p.c_str());

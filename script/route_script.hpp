@@ -12,7 +12,8 @@
 
 namespace app {
 
-// The beats in the order they are played; a script may stop after any of them.
+// The beats in the order they are played; a script may stop after any of them, or in a thread
+// (RouteStop).
 enum class RouteBeat { Opening, Tutorial, Flaming1, Flaming2, Flaming3, Flaming4, Flaming5, Mail, EndRoll, TrueEnding };
 
 // Where a script stops: after a whole beat, or in a follower's thread as one of the choice sets
