@@ -291,7 +291,7 @@ ScriptRunner::Hooks scriptHooks(Session& s) {
     return hooks;
 }
 
-// 0 when the script is ready to play, else the exit status.
+// A runner of every script line, on the session's hooks.
 std::unique_ptr<ScriptRunner> makeRunner(Session& s) {
     auto runner = std::make_unique<ScriptRunner>(s.application, scriptHooks(s));
     addGameCommands(*runner);
@@ -301,6 +301,7 @@ std::unique_ptr<ScriptRunner> makeRunner(Session& s) {
     return runner;
 }
 
+// 0 when the script is ready to play, else the exit status.
 int loadScript(Session& s) {
     if (s.options.script.empty()) return 0;
     s.runner = makeRunner(s);
