@@ -7,6 +7,7 @@
 #include "engine/label.hpp"
 #include "engine/log.hpp"
 #include "engine/ui_layout.hpp"
+#include "state/node_tags.hpp"
 
 namespace app {
 
@@ -65,7 +66,7 @@ void step(float dt) {
     }
     if (s.panel->getParent() != scene.get()) {
         s.panel->removeFromParent(false);
-        scene->addChild(s.panel, StartupNotice::kZOrder);
+        scene->addChild(s.panel, zorder::kStartupNotice);
     }
     s.left -= dt;
     if (s.left <= 0) StartupNotice::dismiss();

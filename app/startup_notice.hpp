@@ -9,7 +9,6 @@ namespace app {
 class StartupNotice {
 public:
     static constexpr float kSeconds = 8;
-    static constexpr int kZOrder = 1000;  // above dialogs (15) and touch blockers (110)
     static constexpr const char* kNodeName = "startup_notice";
 
     // Shows the text now, or once the messages before it are gone; before the first screen runs

@@ -195,7 +195,7 @@ public:
     // conversation summary. Grows the main list's content height and mListHeight by the new
     // cell; the caller appends the cell to mMainList.
     std::shared_ptr<class TlLayout> getTimeLineCell(std::string code);
-    // The picture of a post enlarged over the screen (tag 5010) until its close mark is tapped.
+    // The picture of a post enlarged over the screen (tag 5011) until its close mark is tapped.
     void showPictureViewer(const std::string& file, float cellScale);
     // Empties the talk list and refills it, the newest conversation first (frame/talk_list.cpp).
     void reloadTalkList();

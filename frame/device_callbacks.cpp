@@ -5,11 +5,10 @@
 #include "engine/draw_node.hpp"
 #include "engine/log.hpp"
 #include "frame/common.hpp"
+#include "state/node_tags.hpp"
 
 namespace {
 
-constexpr int kToastTag = 5020;
-constexpr int kToastZ = 120;         // over dialogs and touch blockers: it takes no touch itself
 constexpr float kToastY = 230;       // over the footer and the reply bar
 constexpr float kToastWidth = 560;   // the widest note before it wraps
 constexpr float kToastPadding = 24;
@@ -23,7 +22,7 @@ void Common::postShareCallBack() { eng::log("share callback"); }
 // A dark rounded box with the note in white, faded in, held, faded out and removed. A new note
 // replaces one still showing.
 void Common::showToast(const std::string& text) {
-    if (auto old = getChildByTag(kToastTag)) old->removeFromParent(true);
+    if (auto old = getChildByTag(tags::kToast)) old->removeFromParent(true);
     auto label = createWithFont(text, "res/font.fnt", kToastFontSize);
     label->setMaxLineWidth((kToastWidth - 2 * kToastPadding) / label->getScaleX());
     label->setAlignment(eng::TextHAlignment::Center);
@@ -39,7 +38,7 @@ void Common::showToast(const std::string& text) {
     label->setPosition({boxSize.width / 2, boxSize.height / 2});
     toast->addChild(label);
     toast->setOpacity(0);
-    addChild(toast, kToastZ, kToastTag);
+    addChild(toast, zorder::kToast, tags::kToast);
 
     std::weak_ptr<eng::Node> weak = toast;
     toast->runAction(eng::sequence({eng::fadeIn(0.2f), eng::delayTime(kToastSeconds), eng::fadeOut(0.3f),

@@ -19,13 +19,11 @@
 #include "services/open_url.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 #include "state/story_data.hpp"
 
 namespace {
 
-constexpr int kTagDialog = 1005;
-constexpr int kZDialog = 15;
-constexpr int kTagTutorialArrow = 300;
 
 // "res/DialogEnd.csb" -> "DialogEnd"
 std::string stemOf(const std::string& file) {
@@ -54,7 +52,7 @@ GameManager& gm() { return *GameManager::getInstance(); }
 // ---------------------------------------------------------------- frame
 
 std::string Common::dialogFileOf(const eng::Node& node) {
-    if (node.getTag() != kTagDialog || node.getName().empty()) return "";
+    if (node.getTag() != tags::kDialog || node.getName().empty()) return "";
     return "res/" + node.getName() + ".csb";
 }
 
@@ -76,7 +74,7 @@ eng::NodePtr Common::loadDialog(const std::string& file, eng::NodePtr* panel) {
 
 void Common::showDialog(const eng::NodePtr& dialog) {
     if (!dialog) return;
-    addChild(dialog, kZDialog, kTagDialog);
+    addChild(dialog, zorder::kDialog, tags::kDialog);
     if (auto timeline = eng::LayoutLoader::loadTimeline(dialogFileOf(*dialog))) {
         timeline->runOn(dialog);
         timeline->play("show", false);
@@ -317,7 +315,7 @@ void Common::createTmeetNotice() {
         Sounds::playSE(22);
         auto arrow = getArrow(0);
         arrow->setPosition(470, eng::Director::get().getVisibleSize().height - 200);
-        addChild(arrow, 6, kTagTutorialArrow);
+        addChild(arrow, zorder::kTutorialArrow, tags::kTutorialArrow);
         hideDialog(weak.lock());
     });
     showDialog(dialog);

@@ -8,12 +8,11 @@
 #include "frame/tl_layout.hpp"
 #include "logic/feed_rules.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 #include "state/story_data.hpp"
 
 namespace {
 
-constexpr int kMainListTag = 2000;
-constexpr int kHeaderTag = 2001;
 
 }  // namespace
 
@@ -25,7 +24,7 @@ void Common::secCountDown(float) {
         addThroughTmeet();
     }
     if (tick.countWaits) replyCountDown();
-    if (logic::takeForegroundReturn(*mStore) && getChildByTag(kHeaderTag)) updateRemainingReply();
+    if (logic::takeForegroundReturn(*mStore) && getChildByTag(tags::kHeader)) updateRemainingReply();
     mStore->flush();
 }
 
@@ -57,7 +56,7 @@ void Common::releaseSpecialTmeet(int follower) {
 }
 
 void Common::reloadTimeLine() {
-    if (!getChildByTag(kMainListTag) || !mMainList) return;
+    if (!getChildByTag(tags::kMainList) || !mMainList) return;
     mMainList->removeAllItems();
     // Every qualifying entry gets its cell, so up to 30 posts show.
     for (int position : logic::shownTimeLine(*mStore, mSettings))

@@ -7,14 +7,13 @@
 #include "frame/common.hpp"
 #include "logic/follower_outcomes.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 
 namespace keys = state::keys;
 using state::get;
 
 namespace {
 
-constexpr int kFireGaugeTag = 2004;
-constexpr int kFireGaugeZ = 10;
 constexpr float kGaugeStep = 0.05f;  // one percent per step: 20 percent a second
 constexpr float kGaugeFirstStep = 0.1f;
 const char* const kGaugeAnimation = "updateFireGagueAnimation";
@@ -64,6 +63,6 @@ void Common::createFireGauge() {
     eng::Size win = eng::Director::get().getVisibleSize();
     root->setAnchorPoint({1, 1});
     root->setPosition(win.width - 10, win.height - 145);
-    removeChildByTag(kFireGaugeTag);
-    addChild(root, kFireGaugeZ, kFireGaugeTag);
+    removeChildByTag(tags::kFireGauge);
+    addChild(root, zorder::kFireGauge, tags::kFireGauge);
 }

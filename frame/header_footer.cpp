@@ -14,16 +14,13 @@
 #include "services/app_share.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
 
 namespace {
 
-constexpr int kTagHeader = 2001;
-constexpr int kTagFooter = 2002;
-constexpr int kTagBadge = 1000;
-constexpr int kZHeaderFooter = 10;
 constexpr float kSlide = 0.3f;
 
 eng::ButtonPtr buttonIn(const eng::NodePtr& parent, const std::string& name) {
@@ -78,7 +75,7 @@ void Common::createHeader() {
     eng::Size win = eng::Director::get().getVisibleSize();
     mHeader->setAnchorPoint({0.5f, 1});
     mHeader->setPosition(win.width * 0.5f, win.height);
-    addChild(mHeader, kZHeaderFooter, kTagHeader);
+    addChild(mHeader, zorder::kHeaderFooter, tags::kHeader);
     updateRemainingReply();
 
     int screen = currentScreen();
@@ -133,7 +130,7 @@ void Common::createHeader() {
 }
 
 void Common::updateHeader() {
-    if (!getChildByTag(kTagHeader)) return;
+    if (!getChildByTag(tags::kHeader)) return;
     if (currentScreen() == kScreenReply && mHeader) {
         int f = GameManager::getInstance()->mFollowerId;
         if (state::get(*mStore, state::keys::followerClearNow(f)) ||
@@ -151,8 +148,8 @@ void Common::updateHeader() {
             auto mark = eng::Sprite::createWithSpriteFrameName("batch_bikkurimark.png");
             mark->setPosition(badge->getContentSize().width * 0.5f, badge->getContentSize().height * 0.5f);
             badge->addChild(mark);
-            mHeader->removeChildByTag(kTagBadge);
-            mHeader->addChild(badge, 3, kTagBadge);
+            mHeader->removeChildByTag(tags::kBackBadge);
+            mHeader->addChild(badge, 3, tags::kBackBadge);
         }
     }
     state::set(*mStore, state::keys::headerBackBadge, false);
@@ -230,7 +227,7 @@ void Common::createFooter() {
         if (button) button->addClickEventListener([self, tab = tab](eng::Widget*) { self->onFooterTab(tab); });
     if (const char* dimmed = sectionTab(currentScreen(), GameManager::getInstance()->mPrevScreenType))
         if (auto b = buttonIn(menu, dimmed)) b->setBright(false);
-    addChild(mFooter, kZHeaderFooter, kTagFooter);
+    addChild(mFooter, zorder::kHeaderFooter, tags::kFooter);
     updateFooterBadge(false);
 }
 
@@ -323,7 +320,7 @@ void Common::drawMenuBadge(const eng::ButtonPtr& button, int count, float dx) {
 }
 
 void Common::updateFooterBadge(bool sound) {
-    if (!getChildByTag(kTagFooter)) return;
+    if (!getChildByTag(tags::kFooter)) return;
     int screen = currentScreen();
     bool drawn = false;
     if (state::get(*mStore, state::keys::timelineBadge)) {

@@ -20,14 +20,13 @@
 #include "services/google_analytics.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 
 using namespace state;
 
 namespace {
 
 constexpr const char* kFile = "res/ProfileLayer.csb";
-constexpr int kNameTag = 0;
-constexpr int kIdTag = 1;
 constexpr int kIcons = 6;
 constexpr const char* kIdCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-1234567890";
 constexpr const char* kDefaultId = "homu_homu";
@@ -125,9 +124,9 @@ void Common::createProfilePage(bool fromMyPage) {
     if (GameManager::getInstance()->mScreenType == kScreenMyPage)
         if (auto alert = eng::findNodeByPath(bg, "labelAlert")) alert->setVisible(false);
     mUserName = get(*mStore, keys::userName);
-    bg->addChild(makeBox({kNameTag, 7, {1, 0}, {315, 951}, "名稱"}, mUserName, this));
+    bg->addChild(makeBox({tags::kNameBox, 7, {1, 0}, {315, 951}, "名稱"}, mUserName, this));
     mUserId = get(*mStore, keys::userId);
-    bg->addChild(makeBox({kIdTag, 10, {0, 0}, {326, 951}, "ID"}, mUserId, this));
+    bg->addChild(makeBox({tags::kIdBox, 10, {0, 0}, {326, 951}, "ID"}, mUserId, this));
     mUserIcon = get(*mStore, keys::userIcon);
     addIconChoice(*this, bg);
     std::weak_ptr<eng::Node> weakLayer = layer;
@@ -153,11 +152,11 @@ void Common::textChanged(eng::TextField* field, const std::string&) {
 void Common::editingReturn(eng::TextField* field) {
     const std::string& text = field->getText();
     eng::log("return: tag %d, %s", field->getTag(), text.c_str());
-    if (field->getTag() == kNameTag) {
+    if (field->getTag() == tags::kNameBox) {
         // A name that shows nothing is an empty name, not a hidden one.
         if (!eng::hasVisibleCharacter(text)) field->setText("");
         mUserName = field->getText();
-    } else if (field->getTag() == kIdTag) {
+    } else if (field->getTag() == tags::kIdBox) {
         if (checkTextValidate(text)) {
             mUserId = text;
         } else {

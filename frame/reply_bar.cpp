@@ -22,6 +22,7 @@
 #include "services/morvix.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 #include "state/story_data.hpp"
 
 namespace keys = state::keys;
@@ -30,15 +31,6 @@ using state::set;
 
 namespace {
 
-constexpr int kHeaderTag = 2001;
-constexpr int kReplyBarTag = 2003;
-constexpr int kFireGaugeTag = 2004;
-constexpr int kTouchBlockerTag = 5010;
-constexpr int kTutorialArrowTag = 300;
-constexpr int kStatusTag = 1000;
-constexpr int kReplyBarZ = 10;
-constexpr int kEffectZ = 11;
-constexpr int kTouchBlockerZ = 110;
 constexpr float kPanelOpenAbove = 100;  // the choice panel is open while it sits higher than this
 constexpr float kPanelHeight = 300;     // how much of the list the open panel covers
 constexpr float kListSlide = 0.25f;
@@ -85,7 +77,7 @@ void slideList(Common& s, bool up) {
 
 // The resend offer is taken back from the header while a pick is made or no choice is due.
 void withdrawResendOffer(Common& s) {
-    auto header = s.getChildByTag(kHeaderTag);
+    auto header = s.getChildByTag(tags::kHeader);
     if (!header) return;
     auto movie = findButton(header, "btnMovie");
     if (!movie) return;
@@ -100,10 +92,10 @@ void putUpTouchBlocker(Common& s) {
     blocker->setPosition(0, 0);
     blocker->setTouchEnabled(true);
     blocker->setName("touchBlocker");
-    s.addChild(blocker, kTouchBlockerZ, kTouchBlockerTag);
+    s.addChild(blocker, zorder::kTouchBlocker, tags::kTouchBlocker);
 }
 
-void removeTouchBlocker(Common& s) { s.removeChildByTag(kTouchBlockerTag); }
+void removeTouchBlocker(Common& s) { s.removeChildByTag(tags::kTouchBlocker); }
 
 // Loads a fresh reply bar into mReplyBar and mChoicePanel, not yet on the screen.
 bool loadReplyBar(Common& s) {
@@ -119,8 +111,8 @@ bool loadReplyBar(Common& s) {
 }
 
 void putReplyBarOn(Common& s) {
-    s.removeChildByTag(kReplyBarTag);
-    s.addChild(s.mReplyBar, kReplyBarZ, kReplyBarTag);
+    s.removeChildByTag(tags::kReplyBar);
+    s.addChild(s.mReplyBar, zorder::kReplyBar, tags::kReplyBar);
 }
 
 // The hint beside a choice: what the pick does to the gauge, or that it makes the follower block.
@@ -218,9 +210,9 @@ void playFireEffect(Common& s, int follower, int position, int fireFlag) {
             picture->addChild(sparks, 1);
         }
     }
-    s.addChild(picture, kEffectZ);
+    s.addChild(picture, zorder::kReplyEffect);
     eng::Vec2 target = picture->getPosition();
-    if (auto gauge = s.getChildByTag(kFireGaugeTag)) {
+    if (auto gauge = s.getChildByTag(tags::kFireGauge)) {
         eng::Size g = gauge->getContentSize();
         target = gauge->getPosition() - eng::Vec2{g.width * 0.5f, g.height * 0.5f};
     }
@@ -360,7 +352,7 @@ void Common::onReplyOpenTapped() {
     if (anim && mReplyBar) anim->runOn(mReplyBar);
     if (get(*mStore, keys::tutorialEnd)) return;
     // The first use ever ends the tutorial: follower 1 is out, and followers 2 to 5 join the talk list.
-    if (mReplyBar) mReplyBar->removeChildByTag(kTutorialArrowTag);
+    if (mReplyBar) mReplyBar->removeChildByTag(tags::kTutorialArrow);
     set(*mStore, keys::followerRelease(1), true);
     mobFollowerRelease(1);
     set(*mStore, keys::tutorialEnd, true);
@@ -441,16 +433,16 @@ int Common::getReplyNumber(int f) { return logic::replyNumber(*mStore, f); }
 int Common::getCurrentTmeetIndex(int f) { return logic::currentTmeetIndex(*mStore, f); }
 // Replies are never rationed, so the speed gauge always shows full.
 void Common::updateRemainingReply() {
-    auto header = getChildByTag(kHeaderTag);
+    auto header = getChildByTag(tags::kHeader);
     if (!header) return;
     auto status = header->findDescendant("spriteStatus");
     if (!status) return;
-    status->removeChildByTag(kStatusTag);
+    status->removeChildByTag(tags::kReplyStatus);
     eng::Size s = status->getContentSize();
     auto frame = eng::Sprite::createWithSpriteFrameName("sokudo_gauge_frame.png");
     frame->setAnchorPoint({1, 0.5f});
     frame->setPosition(s.width - 10, s.height * 0.5f + 2);
-    status->addChild(frame, 3, kStatusTag);
+    status->addChild(frame, 3, tags::kReplyStatus);
     eng::Size f = frame->getContentSize();
     auto bar = eng::ProgressBar::create(eng::Sprite::createWithSpriteFrameName("sokudo_gauge.png"));
     bar->setMidpoint({0, 0.5f});
@@ -462,5 +454,5 @@ void Common::updateRemainingReply() {
     auto unlimited = eng::Sprite::createWithSpriteFrameName("mi_fi.png");
     unlimited->setAnchorPoint({0.5f, 0.5f});
     unlimited->setPosition(f.width * 0.5f, f.height * 0.5f);
-    frame->addChild(unlimited, 3, kStatusTag);
+    frame->addChild(unlimited, 3, tags::kReplyStatus);
 }

@@ -19,13 +19,11 @@
 #include "services/rewarded_video.hpp"
 #include "services/video_kit.hpp"
 #include "sound/sounds.hpp"
+#include "state/node_tags.hpp"
 #include "state/story_data.hpp"
 
 namespace {
 
-constexpr int kTagHeader = 2001;
-constexpr int kTagDialog = 1005;
-constexpr int kZDialog = 15;
 constexpr const char* kMovieShow = "movie_show";
 constexpr const char* kAdCategory = "広告";
 
@@ -50,7 +48,7 @@ void Common::registerForVideo() {
 void Common::showHeaderMovie() {
     if (!Ads::AdManager::canShowVideo()) return;
     ext::GoogleAnalytics::trackEvent(kAdCategory, Ads::offerAction(mVideoAfterBlock), "送り直す？");
-    auto header = getChildByTag(kTagHeader);
+    auto header = getChildByTag(tags::kHeader);
     auto button = buttonIn(header, "btnMovie");
     if (!button) return;
     auto timeline = eng::LayoutLoader::loadTimeline("res/Header.csb");
@@ -111,7 +109,7 @@ void Common::createMovie2Dialog() {
             end(false);
         });
     }
-    addChild(dialog, kZDialog, kTagDialog);
+    addChild(dialog, zorder::kDialog, tags::kDialog);
     if (!timeline) return;
     timeline->setFrameEventCallFunc([](const std::string&, const std::string&) { Sounds::playSE(28); });
     timeline->setLastFrameCallFunc([end] { end(true); });

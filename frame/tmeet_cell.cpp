@@ -16,6 +16,7 @@
 #include "frame/tmeet_text.hpp"
 #include "services/open_url.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 #include "state/story_data.hpp"
 #include "state/story_picture.hpp"
 #include "state/tmeet_code.hpp"
@@ -26,9 +27,6 @@ const eng::Color3B kGrey{140, 140, 140};
 const eng::Color3B kLinkBlue{32, 153, 254};
 const char* const kWhite = "res/white.png";
 constexpr int kPartZ = 5;
-constexpr int kMainListTag = 2000;
-constexpr int kViewerTag = 5010;
-constexpr int kViewerZ = 110;
 constexpr float kGaugeRoom = 82;  // the fire gauge's column at the right of a reply thread
 
 // ---- author
@@ -503,7 +501,7 @@ void addViewerClose(Common& screen, eng::Layout& panel) {
     eng::Layout* viewer = &panel;
     button->addClickEventListener([self, viewer](eng::Widget* sender) {
         sender->setEnabled(false);
-        viewer->runAction(eng::sequence({eng::fadeOut(0.15f), eng::callFunc([self] { self->removeChildByTag(kViewerTag); })}));
+        viewer->runAction(eng::sequence({eng::fadeOut(0.15f), eng::callFunc([self] { self->removeChildByTag(tags::kPictureViewer); })}));
     });
 }
 
@@ -526,7 +524,7 @@ void addViewerPicture(eng::Layout& panel, const std::string& file, float cellSca
 
 void Common::showPictureViewer(const std::string& file, float cellScale) {
     auto panel = makeViewerPanel(eng::Director::get().getVisibleSize());
-    addChild(panel, kViewerZ, kViewerTag);
+    addChild(panel, zorder::kPictureViewer, tags::kPictureViewer);
     addViewerClose(*this, *panel);
     addViewerPicture(*panel, file, cellScale);
 }
@@ -546,7 +544,7 @@ void Common::createMainList(float top, float innerHeight) {
     mMainList->setInnerContainerSize({width, innerHeight});
     mMainList->setAnchorPoint({0, 1});
     mMainList->setPosition(0, top);
-    addChild(mMainList, kPartZ, kMainListTag);
+    addChild(mMainList, zorder::kMainList, tags::kMainList);
 }
 
 void Common::createMainListBetweenBars() {

@@ -19,6 +19,7 @@
 #include "frame/tl_layout.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 #include "state/story_data.hpp"
 #include "state/time_line_index.hpp"
 #include "state/tmeet_code.hpp"
@@ -29,9 +30,6 @@ using namespace state;
 namespace {
 
 const eng::Color3B kGrey{140, 140, 140};
-constexpr int kZBack = 10;
-constexpr int kZPinned = 6;
-constexpr int kTagPinned = 2005;
 constexpr float kPanelHeight = 250;
 constexpr float kPinAfter = 102;  // how far down the page the cover strip gets pinned
 constexpr float kPinnedStrip = 74;
@@ -66,7 +64,7 @@ void addBackControl(Common& screen) {
     arrow->setColor(eng::Color3B::white());
     arrow->setAnchorPoint({0, 1});
     arrow->setPosition(15, win.height - 15);
-    screen.addChild(arrow, kZBack);
+    screen.addChild(arrow, zorder::kHomeBack);
     // A tap area a little larger than the arrow.
     eng::Size size = arrow->getContentSize();
     auto hit = eng::Button::create("res/white.png", "res/white.png");
@@ -271,13 +269,13 @@ std::vector<int> homeTimeLinePosts(const Common& screen, int f) {
 // ---- scrolling
 
 void pinCover(Common& screen, float moved) {
-    auto pinned = screen.getChildByTag(kTagPinned);
+    auto pinned = screen.getChildByTag(tags::kHomeCover);
     if (!pinned && moved >= kPinAfter) {
         auto cover = eng::Sprite::createWithSpriteFrameName(numbered("cover_%02d.png", gm().mFollowerId));
         cover->setName("homePinnedCover");
         cover->setAnchorPoint({0, 0});
         cover->setPosition(0, winSize().height - kPinnedStrip);
-        screen.addChild(cover, kZPinned, kTagPinned);
+        screen.addChild(cover, zorder::kHomeCover, tags::kHomeCover);
     } else if (pinned && moved <= kPinAfter) {
         screen.removeChild(pinned.get());
     }

@@ -5,6 +5,7 @@
 #include "frame/tl_layout.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
@@ -16,7 +17,6 @@ namespace {
 constexpr float kHeaderHeight = 116;
 constexpr float kClosedBarHeight = 75;  // room left under the list for the closed reply bar
 constexpr int kLastFollower = 7;
-constexpr int kArrowTag = 300;
 
 // Under a thread that has reached its end: the button that plays the ending again.
 void replayEnding(Common& screen, int f) {
@@ -94,7 +94,7 @@ void startTutorial(Common& screen) {
     if (screen.mReplyBar) {
         auto arrow = screen.getArrow(180);
         arrow->setPosition(550, 40);
-        screen.mReplyBar->addChild(arrow, 6, kArrowTag);
+        screen.mReplyBar->addChild(arrow, zorder::kTutorialArrow, tags::kTutorialArrow);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/timeline.hpp"
 #include "engine/ui_button.hpp"
 #include "services/shown_screen.hpp"
+#include "state/node_tags.hpp"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool HouseVideo::play(Hooks hooks) {
     auto player = std::make_shared<HouseVideo>();
     player->mHooks = std::move(hooks);
     if (!player->build()) return false;
-    scene->addChild(player, kZOrder, "HouseVideo");
+    scene->addChild(player, zorder::kHouseVideo, "HouseVideo");
     sPlaying = player;
 
     std::weak_ptr<HouseVideo> weak = player;

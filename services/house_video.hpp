@@ -24,7 +24,6 @@ class HouseVideo : public eng::Node {
 public:
     static constexpr const char* kFile = "res/HouseVideo.csb";
     static constexpr float kLength = 15.0f;  // seconds of the clip
-    static constexpr int kZOrder = 100000;   // above every screen, dialog and blocker
 
     struct Hooks {
         std::function<void()> started, finished, closed, failed;

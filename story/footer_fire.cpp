@@ -1,6 +1,7 @@
 #include "story/footer_fire.hpp"
 
 #include "engine/particle_system.hpp"
+#include "state/node_tags.hpp"
 
 namespace story {
 
@@ -15,7 +16,7 @@ void addFooterFire(eng::Node& screen) {
         fire->setPosition(320, f.y);
         fire->resetSystem();
         fire->setAutoRemoveOnFinish(true);
-        screen.addChild(fire, 999);
+        screen.addChild(fire, zorder::kFooterFire);
     }
 }
 

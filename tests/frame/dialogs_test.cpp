@@ -9,6 +9,7 @@
 #include "engine/label.hpp"
 #include "engine/ui_layout.hpp"
 #include "engine/ui_scroll_view.hpp"
+#include "state/node_tags.hpp"
 #include "support/dialog_world.hpp"
 #include "support/run_game.hpp"
 
@@ -74,7 +75,7 @@ TEST_F(Dialogs, EveryDialogOpensFromItsOwnLayoutWithItsButtons) {
         c.open(open(kScreenReply, kScreenTimeline, 3));
         ASSERT_EQ(dialogs(), just(c.file));
         auto dialog = topDialog();
-        EXPECT_EQ(dialog->getTag(), 1005);
+        EXPECT_EQ(dialog->getTag(), tags::kDialog);
         EXPECT_EQ(dialog->getLocalZOrder(), 15);
         EXPECT_EQ(dialog->getPosition(), (eng::Vec2{0, 1136})) << c.file << " hangs from the top";
         for (const char* b : c.buttons) {
@@ -133,7 +134,7 @@ TEST_F(Dialogs, EachButtonDoesWhatItSays) {
 TEST_F(Dialogs, TheTmeetNoticeLeavesAnArrowPointingAtTheFirstTmeet) {
     open(kScreenTimeline).createTmeetNotice();
     press("btnClose");
-    auto arrow = screen->getChildByTag(300);
+    auto arrow = screen->getChildByTag(tags::kTutorialArrow);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->getPosition(), (eng::Vec2{470, 1136 - 200}));
     EXPECT_EQ(arrow->getLocalZOrder(), 6);

@@ -4,6 +4,7 @@
 
 #include "engine/label.hpp"
 #include "engine/sprite.hpp"
+#include "state/node_tags.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
 #include "support/dialog_world.hpp"
@@ -137,7 +138,7 @@ TEST_F(HeaderFooter, OneTabIsDimmedForTheSectionShowing) {
         for (const char* name : {"btnTimeline", "btnTalk", "btnNews", "btnMail", "btnMypage"})
             EXPECT_EQ(button(name)->isBright(), std::string(name) != c.dimmed)
                 << name << " on screen " << c.screen << " after " << c.prev;
-        EXPECT_EQ(s.getChildByTag(2002), s.mFooter);
+        EXPECT_EQ(s.getChildByTag(tags::kFooter), s.mFooter);
         EXPECT_EQ(s.mFooter->getLocalZOrder(), 10);
     }
 }
@@ -262,7 +263,7 @@ TEST_F(HeaderFooter, EachScreenTypeGetsItsTitleAndButtons) {
         Common& s = open(c.screen, kScreenTimeline, c.follower);
         s.createHeader();
         EXPECT_FALSE(get(state::keys::headerBackBadge)) << "every header clears the back flag";
-        ASSERT_EQ(s.getChildByTag(2001), s.mHeader);
+        ASSERT_EQ(s.getChildByTag(tags::kHeader), s.mHeader);
         EXPECT_EQ(s.mHeader->getLocalZOrder(), 10);
         EXPECT_EQ(s.mHeader->getPosition(), (eng::Vec2{320, 1136}));
         auto head = find("spriteHead");
@@ -286,7 +287,7 @@ TEST_F(HeaderFooter, TheBackBadgeShowsOnTheThreadOnly) {
     set(state::keys::headerBackBadge, true);
     set(state::keys::followerFireNow(2), true);
     s.updateHeader();
-    auto badge = s.mHeader->getChildByTag(1000);
+    auto badge = s.mHeader->getChildByTag(tags::kBackBadge);
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->getPosition(), (eng::Vec2{60, 55}));
     EXPECT_EQ(badge->getLocalZOrder(), 3);
@@ -301,7 +302,7 @@ TEST_F(HeaderFooter, TheBackBadgeShowsOnTheThreadOnly) {
     t.createHeader();
     set(state::keys::headerBackBadge, true);
     t.updateHeader();
-    EXPECT_FALSE(t.mHeader->getChildByTag(1000));
+    EXPECT_FALSE(t.mHeader->getChildByTag(tags::kBackBadge));
     EXPECT_FALSE(get(state::keys::headerBackBadge)) << "silently cleared elsewhere";
     EXPECT_TRUE(effects().empty());
 }

@@ -21,6 +21,7 @@
 #include "screens/tm_time_line_scene.hpp"
 #include "services/platform.hpp"
 #include "state/keys.hpp"
+#include "state/node_tags.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
 #include "support/headless_video.hpp"
@@ -174,10 +175,10 @@ protected:
             if (auto l = std::dynamic_pointer_cast<eng::Label>(c)) out.push_back(l->getString());
         return out;
     }
-    // Every text of the dialog on the screen (tag 1005), joined.
+    // Every text of the dialog on the screen, joined.
     std::string dialogText() const {
         std::string out;
-        std::vector<eng::NodePtr> todo{screen->getChildByTag(1005)};
+        std::vector<eng::NodePtr> todo{screen->getChildByTag(tags::kDialog)};
         while (!todo.empty()) {
             auto n = todo.back();
             todo.pop_back();
@@ -331,7 +332,7 @@ TEST_F(TmeetCell, WidePictureIsHalvedAndATallOneFillsNineHundredInTheViewer) {
     auto tall = push(1, kClassTmeet, 0, 3);  // 300 × 600, not scaled in the cell
     screen->mMainList->jumpToBottom();
     tap(tall->findDescendant("picture"));
-    auto viewer = screen->getChildByTag(5010);
+    auto viewer = screen->getChildByTag(tags::kPictureViewer);
     ASSERT_TRUE(viewer);
     for (int i = 0; i < 30; ++i) eng::Director::get().step(1.f / 60);
     float scale = 0;
@@ -341,7 +342,7 @@ TEST_F(TmeetCell, WidePictureIsHalvedAndATallOneFillsNineHundredInTheViewer) {
 
     tap(viewer->findDescendant("btnCloseViewer"));
     for (int i = 0; i < 20; ++i) eng::Director::get().step(1.f / 60);
-    EXPECT_FALSE(screen->getChildByTag(5010));
+    EXPECT_FALSE(screen->getChildByTag(tags::kPictureViewer));
 }
 
 TEST_F(TmeetCell, TalkRowShowsThePreviewAndTheFollowersMarks) {
@@ -436,7 +437,7 @@ TEST_F(TmeetCell, FollowerSixArrivesByMailAndTheTrueEndDialogWaitsForTheNextVisi
     EXPECT_EQ(getTmeetNo(get(*store, keys::replyLine(6, 0))), "060200000") << "its opening post, in its thread";
     EXPECT_TRUE(get(*store, keys::mobFollowerRelease(17)));
     EXPECT_FALSE(get(*store, keys::showTrueEndDialog));
-    EXPECT_FALSE(screen->getChildByTag(1005));
+    EXPECT_FALSE(screen->getChildByTag(tags::kDialog));
     // The footer's mail tab pulses ("notice") and comes to rest at its own size.
     auto mail = screen->mFooter->findDescendant("btnMail");
     ASSERT_TRUE(mail);
@@ -450,7 +451,7 @@ TEST_F(TmeetCell, FollowerSixArrivesByMailAndTheTrueEndDialogWaitsForTheNextVisi
 
     open<TmTimeLineScene>(kScreenTimeline);
     EXPECT_TRUE(get(*store, keys::showTrueEndDialog));
-    EXPECT_TRUE(screen->getChildByTag(1005));
+    EXPECT_TRUE(screen->getChildByTag(tags::kDialog));
 }
 
 TEST_F(TmeetCell, BlockedThreadOpensWithTheGameOverDialogAndTheClosedBar) {
@@ -476,7 +477,7 @@ TEST_F(TmeetCell, FlamedThreadShowsItsGameOverOnceAndAReplayOfTheEnding) {
     EXPECT_TRUE(get(*store, keys::followerFireDialog(3)));
 
     open<TmReplyScene>(kScreenReply);
-    EXPECT_FALSE(screen->getChildByTag(1005)) << "later visits show only the replay";
+    EXPECT_FALSE(screen->getChildByTag(tags::kDialog)) << "later visits show only the replay";
     auto replay = screen->mMainList->getItems().back()->findDescendant("btnPlayback");
     tap(replay);
     auto* gm = GameManager::getInstance();
@@ -492,7 +493,7 @@ TEST_F(TmeetCell, FirstThreadVisitOfTheTutorialIsFollowerOnesWhoeverWasAskedFor)
     EXPECT_EQ(get(*store, keys::replyLineIndex(1)), 1);
     ASSERT_EQ(screen->mMainList->getItems().size(), 1u);
     EXPECT_EQ(std::static_pointer_cast<TlLayout>(screen->mMainList->getItem(0))->mCharaId, 1);
-    auto arrow = screen->mReplyBar->getChildByTag(300);
+    auto arrow = screen->mReplyBar->getChildByTag(tags::kTutorialArrow);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->getPosition(), (eng::Vec2{550, 40}));
     auto openButton = std::dynamic_pointer_cast<eng::Widget>(screen->mReplyBar->findDescendant("btnOpen"));

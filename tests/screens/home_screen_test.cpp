@@ -6,6 +6,7 @@
 #include "engine/ui_list_view.hpp"
 #include "logic/feed_rules.hpp"
 #include "screens/tm_home_scene.hpp"
+#include "state/node_tags.hpp"
 #include "support/screen_world.hpp"
 
 using namespace tmtest;
@@ -183,7 +184,7 @@ protected:
     }
     void scroll(float dy) { screen->mMainList->scrollBy({0, dy}); }
     float scale() const { return find("homeIcon")->getScale(); }
-    bool pinned() const { return screen->getChildByTag(2005) != nullptr; }
+    bool pinned() const { return screen->getChildByTag(tags::kHomeCover) != nullptr; }
 };
 
 TEST_F(HomeScroll, TheCoverIsPinnedFrom102PointsDownTheList) {
@@ -192,7 +193,7 @@ TEST_F(HomeScroll, TheCoverIsPinnedFrom102PointsDownTheList) {
     EXPECT_FALSE(pinned());
     scroll(2);
     EXPECT_TRUE(pinned());
-    EXPECT_EQ(screen->getChildByTag(2005)->getPosition(), (eng::Vec2{0, 1136 - 74}));
+    EXPECT_EQ(screen->getChildByTag(tags::kHomeCover)->getPosition(), (eng::Vec2{0, 1136 - 74}));
     scroll(-10);
     EXPECT_FALSE(pinned());
 }

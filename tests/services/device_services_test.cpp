@@ -19,6 +19,7 @@
 #include "services/google_analytics.hpp"
 #include "services/host_callbacks.hpp"
 #include "services/open_url.hpp"
+#include "state/node_tags.hpp"
 #include "support/dialog_world.hpp"
 
 namespace fs = std::filesystem;
@@ -286,7 +287,7 @@ TEST_F(ShareTest, SharingCopiesTheTextAndTheScreenSaysSo) {
     EXPECT_EQ(log.matching({"シェアポップアップ", "share callback"}),
               (std::vector<std::string>{"シェアポップアップ閉じてアプリ画面に戻ってきた", "share callback"}));
 
-    auto toast = screen->getChildByTag(5020);
+    auto toast = screen->getChildByTag(tags::kToast);
     ASSERT_TRUE(toast) << "no note on the screen";
     auto label = std::dynamic_pointer_cast<eng::Label>(toast->getChildren().at(0));
     ASSERT_TRUE(label);
@@ -294,12 +295,12 @@ TEST_F(ShareTest, SharingCopiesTheTextAndTheScreenSaysSo) {
 
     d.clipboardWorks = false;
     tap("btnShare");
-    ASSERT_TRUE(screen->getChildByTag(5020));
-    EXPECT_EQ(std::dynamic_pointer_cast<eng::Label>(screen->getChildByTag(5020)->getChildren().at(0))->getString(),
+    ASSERT_TRUE(screen->getChildByTag(tags::kToast));
+    EXPECT_EQ(std::dynamic_pointer_cast<eng::Label>(screen->getChildByTag(tags::kToast)->getChildren().at(0))->getString(),
               "無法複製到剪貼簿")
         << "the new note replaces the one showing";
     frames(60 * 3);
-    EXPECT_FALSE(screen->getChildByTag(5020)) << "the note goes by itself";
+    EXPECT_FALSE(screen->getChildByTag(tags::kToast)) << "the note goes by itself";
 }
 
 TEST_F(ShareTest, TheDesktopsClipboardHoldsTheSharedText) {

@@ -17,6 +17,7 @@
 #include "services/rewarded_video.hpp"
 #include "services/service_settings.hpp"
 #include "services/video_kit.hpp"
+#include "state/node_tags.hpp"
 #include "support/fixture_world.hpp"
 #include "support/reply_screen.hpp"
 
@@ -124,7 +125,7 @@ protected:
     static eng::NodePtr player() { return eng::Director::get().getRunningScene()->getChildByName("HouseVideo"); }
     static eng::NodePtr closeButton() { return eng::findNodeByPath(player(), "btnClose"); }
     eng::NodePtr dialogButton(const std::string& name) {
-        return eng::findNodeByPath(screen->getChildByTag(1005), "bg/spriteDialog/" + name);
+        return eng::findNodeByPath(screen->getChildByTag(tags::kDialog), "bg/spriteDialog/" + name);
     }
     bool tracked(const std::string& label) {
         for (auto& c : host.calls())
@@ -311,7 +312,7 @@ TEST_F(RewardedVideo, WithNoVideoTheWatchStepSaysSo) {
     screen->watchMovie();
     EXPECT_FALSE(HouseVideo::isPlaying());
     EXPECT_EQ(dialogs(), std::vector<std::string>{"res/DialogNormal.csb"});
-    EXPECT_TRUE(hasText(screen->getChildByTag(1005), "No video now")) << "the story's \"not_movie\"";
+    EXPECT_TRUE(hasText(screen->getChildByTag(tags::kDialog), "No video now")) << "the story's \"not_movie\"";
     EXPECT_EQ(bgm(), 2) << "the music plays on";
     EXPECT_EQ(get(*store, keys::beforeBgmId), 0);
 }
