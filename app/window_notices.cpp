@@ -6,8 +6,8 @@
 #include "engine/file_utils.hpp"
 #include "engine/store.hpp"
 #include "frame/common.hpp"
+#include "frame/format_name.hpp"
 #include "frame/game_manager.hpp"
-#include "frame/numbered.hpp"
 #include "services/platform.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
@@ -37,7 +37,7 @@ void openNoticeThread(int follower) {
 
 host::NoticeLook noticeLook(int follower) {
     eng::Value settings = state::getSettings();
-    std::string picture = eng::FileUtils::get().fullPathFor("icon/" + numbered("tmitter_icon_%02d.png", follower));
+    std::string picture = eng::FileUtils::get().fullPathFor("icon/" + formatName("tmitter_icon_%02d.png", follower));
     std::error_code ec;
     if (!picture.empty()) picture = std::filesystem::absolute(picture, ec).string();
     return {state::followerName(settings, follower), picture};

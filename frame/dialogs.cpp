@@ -15,7 +15,7 @@
 #include "engine/ui_button.hpp"
 #include "engine/ui_scroll_view.hpp"
 #include "frame/common.hpp"
-#include "frame/numbered.hpp"
+#include "frame/format_name.hpp"
 #include "services/open_url.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -44,8 +44,6 @@ void onClick(const eng::ButtonPtr& button, std::function<void()> fn) {
 void show(const eng::NodePtr& node, bool visible) {
     if (node) node->setVisible(visible);
 }
-
-GameManager& gm() { return *GameManager::getInstance(); }
 
 }  // namespace
 
@@ -267,11 +265,11 @@ void Common::createProfileDialog(int follower) {
     auto dialog = loadDialog("res/DialogProfile.csb", &panel);
     if (!dialog) return;
     eng::Size ps = panel->getContentSize();
-    auto name = eng::Sprite::createWithSpriteFrameName(numbered("chara_name_%02d.png", follower));
+    auto name = eng::Sprite::createWithSpriteFrameName(formatName("chara_name_%02d.png", follower));
     name->setAnchorPoint({0.5f, 0.5f});
     name->setPosition(ps.width * 0.5f, ps.height - 30);
     panel->addChild(name);
-    auto portrait = eng::Sprite::createWithSpriteFrameName(numbered("chara_%02d.png", follower));
+    auto portrait = eng::Sprite::createWithSpriteFrameName(formatName("chara_%02d.png", follower));
     portrait->setAnchorPoint({0.5f, 1});
     portrait->setPosition(ps.width * 0.5f, ps.height - 70);
     panel->addChild(portrait);
@@ -370,7 +368,7 @@ void Common::createHelpDialog() {
     eng::NodePtr panel;
     auto dialog = loadDialog("res/DialogHelp.csb", &panel);
     if (!dialog) return;
-    for (int i = 0; i < 4; ++i) show(eng::findNodeByPath(panel, numbered("spriteHelp%02d", i)), i == 0);
+    for (int i = 0; i < 4; ++i) show(eng::findNodeByPath(panel, formatName("spriteHelp%02d", i)), i == 0);
     if (auto arrows = eng::LayoutLoader::load("res/ArrowHelp.csb")) {
         if (auto timeline = eng::LayoutLoader::loadTimeline("res/ArrowHelp.csb")) {
             timeline->runOn(arrows);
@@ -398,7 +396,7 @@ void Common::createHelpDialog() {
 void Common::turnHelpPage(const eng::NodePtr& panel, bool right) {
     if (!panel) return;
     Sounds::playSE(20);
-    auto page = [&panel](int i) { return eng::findNodeByPath(panel, numbered("spriteHelp%02d", i)); };
+    auto page = [&panel](int i) { return eng::findNodeByPath(panel, formatName("spriteHelp%02d", i)); };
     show(page(mHelpPage), false);
     if (right) {
         if (mHelpPage < 2) {

@@ -18,8 +18,6 @@ constexpr float kGaugeStep = 0.05f;  // one percent per step: 20 percent a secon
 constexpr float kGaugeFirstStep = 0.1f;
 const char* const kGaugeAnimation = "updateFireGagueAnimation";
 
-GameManager& gm() { return *GameManager::getInstance(); }
-
 }  // namespace
 
 void Common::updateFireGauge(int fireFlag) {

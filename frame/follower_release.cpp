@@ -17,8 +17,6 @@ namespace {
 
 constexpr float kHeaderHeight = 150;  // when the screen has no header node
 
-GameManager& gm() { return *GameManager::getInstance(); }
-
 // The thread drawn again from its first `lines` lines, from the top of the list.
 void rebuildThread(Common& s, int follower, int lines) {
     if (!s.mMainList) return;

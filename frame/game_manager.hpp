@@ -22,3 +22,6 @@ public:
     // Back to the state of a fresh process (tests, and the start of a new run in the same process).
     void reset() { *this = GameManager(); }
 };
+
+// The navigation state, for the code that reads or sets it.
+inline GameManager& gm() { return *GameManager::getInstance(); }

@@ -10,7 +10,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "frame/common.hpp"
-#include "frame/numbered.hpp"
+#include "frame/format_name.hpp"
 #include "services/app_share.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -35,7 +35,7 @@ void show(const eng::NodePtr& node, bool visible) {
 std::string titlePicture(int screen, int follower) {
     switch (screen) {
     case kScreenTimeline: return "name_timeline.png";
-    case kScreenReply: return numbered("name_chara%02d.png", follower);
+    case kScreenReply: return formatName("name_chara%02d.png", follower);
     case kScreenTalk: return "name_kaiwalist.png";
     case kScreenNews:
     case kScreenNewsDetail: return "name_news.png";

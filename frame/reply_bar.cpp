@@ -42,15 +42,13 @@ const char* const kPlayCategory = "ユーザ情報";
 const char* const kPlayAction = "プレイ状況";
 const eng::Color3B kWhite{255, 255, 255};
 
-GameManager& gm() { return *GameManager::getInstance(); }
-
 std::string twoDigits(int n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", n);
     return buf;
 }
 
-std::string numbered(const char* prefix, int n, const char* suffix = "") {
+std::string twoDigitName(const char* prefix, int n, const char* suffix = "") {
     return prefix + twoDigits(n) + suffix;
 }
 
@@ -199,7 +197,7 @@ void goToEnding(int type) {
 // gauge the pick has stored already.
 void playFireEffect(Common& s, int follower, int position, int fireFlag) {
     eng::Size win = eng::Director::get().getVisibleSize();
-    auto picture = eng::Sprite::createWithSpriteFrameName(numbered("effect_", fireFlag + 1, ".png"));
+    auto picture = eng::Sprite::createWithSpriteFrameName(twoDigitName("effect_", fireFlag + 1, ".png"));
     picture->setAnchorPoint({0.5f, 0.5f});
     picture->setPosition(win.width * 0.5f, win.height * 0.5f + 50);
     picture->setScale(0.5f);
@@ -302,7 +300,7 @@ void closePanelAfterPick(Common& s) {
 void disableReplyBar(Common& s) {
     if (!s.mChoicePanel) return;
     for (int i = 0; i < 3; ++i)
-        if (auto b = findButton(s.mChoicePanel, numbered("btnChoice", i))) b->setEnabled(false);
+        if (auto b = findButton(s.mChoicePanel, twoDigitName("btnChoice", i))) b->setEnabled(false);
     if (auto open = findButton(s.mChoicePanel, "btnOpen")) open->setEnabled(false);
 }
 
@@ -319,7 +317,7 @@ void Common::createReplyBar(int branchId, const eng::Value& choices) {
     auto middle = eng::findNodeByPath(bg, "btnChoice01");
     const bool single = choices.size() == 1;
     for (int i = 0; i < 3; ++i) {
-        auto b = findButton(bg, numbered("btnChoice", i));
+        auto b = findButton(bg, twoDigitName("btnChoice", i));
         if (!b) continue;
         // A set holds one choice (in the middle) or three; of any other size the bar shows what there is.
         if ((single && i > 0) || size_t(i) >= choices.size()) {

@@ -11,7 +11,7 @@
 #include "engine/ui_button.hpp"
 #include "engine/ui_list_view.hpp"
 #include "frame/common.hpp"
-#include "frame/numbered.hpp"
+#include "frame/format_name.hpp"
 #include "frame/tl_layout.hpp"
 #include "frame/tmeet_text.hpp"
 #include "services/open_url.hpp"
@@ -230,12 +230,12 @@ void CellBuilder::addRetweetMark() {
 }
 
 std::string CellBuilder::iconFrame() const {
-    if (mTalkList) return numbered("tmitter_icon_%02d.png", mAuthor.chara);
+    if (mTalkList) return formatName("tmitter_icon_%02d.png", mAuthor.chara);
     switch (mAuthor.kind) {
-    case Author::Player: return numbered("tmitter_icon_my_%02d.png", state::get(mStore, state::keys::userIcon));
-    case Author::Mob: return numbered("mobu_icon_%02d.png", mAuthor.chara - 10);
-    case Author::Promotion: return numbered("vesk_icon_%02d.png", mAuthor.chara);
-    default: return numbered("tmitter_icon_%02d.png", mAuthor.chara);
+    case Author::Player: return formatName("tmitter_icon_my_%02d.png", state::get(mStore, state::keys::userIcon));
+    case Author::Mob: return formatName("mobu_icon_%02d.png", mAuthor.chara - 10);
+    case Author::Promotion: return formatName("vesk_icon_%02d.png", mAuthor.chara);
+    default: return formatName("tmitter_icon_%02d.png", mAuthor.chara);
     }
 }
 

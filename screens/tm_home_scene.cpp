@@ -15,7 +15,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "engine/ui_list_view.hpp"
-#include "frame/numbered.hpp"
+#include "frame/format_name.hpp"
 #include "frame/tl_layout.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -37,8 +37,6 @@ constexpr int kMaxTimelinePosts = 30;
 constexpr int kLastFollower = 7;
 constexpr int kMailFollower = 6;
 const char* const kIconName = "homeIcon";
-
-GameManager& gm() { return *GameManager::getInstance(); }
 
 eng::Size winSize() { return eng::Director::get().getVisibleSize(); }
 
@@ -176,7 +174,7 @@ ProfileParts makeProfilePanel(Common& screen, int f) {
     ProfileParts parts;
     parts.panel = whitePanel({winSize().width, kPanelHeight});
     parts.panel->setName("homeProfilePanel");
-    auto icon = eng::Sprite::createWithSpriteFrameName(numbered("home_icon_%02d.png", f));
+    auto icon = eng::Sprite::createWithSpriteFrameName(formatName("home_icon_%02d.png", f));
     icon->setName(kIconName);
     icon->setAnchorPoint({0.5f, 0});
     icon->setPosition(15 + icon->getContentSize().width / 2, kPanelHeight - 90);
@@ -271,7 +269,7 @@ std::vector<int> homeTimeLinePosts(const Common& screen, int f) {
 void pinCover(Common& screen, float moved) {
     auto pinned = screen.getChildByTag(tags::kHomeCover);
     if (!pinned && moved >= kPinAfter) {
-        auto cover = eng::Sprite::createWithSpriteFrameName(numbered("cover_%02d.png", gm().mFollowerId));
+        auto cover = eng::Sprite::createWithSpriteFrameName(formatName("cover_%02d.png", gm().mFollowerId));
         cover->setName("homePinnedCover");
         cover->setAnchorPoint({0, 0});
         cover->setPosition(0, winSize().height - kPinnedStrip);
@@ -329,7 +327,7 @@ void TmHomeScene::reloadHomePage() {
     mHomeReady = false;
     mMainList->removeAllItems();
 
-    auto cover = eng::Sprite::createWithSpriteFrameName(numbered("cover_%02d.png", f));
+    auto cover = eng::Sprite::createWithSpriteFrameName(formatName("cover_%02d.png", f));
     cover->setAnchorPoint({0, 0});
     auto coverPanel = whitePanel(cover->getContentSize());
     coverPanel->setName("homeCover");

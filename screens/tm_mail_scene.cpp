@@ -25,8 +25,6 @@ const eng::Color3B kGrey{140, 140, 140};
 constexpr float kHeaderHeight = 116;
 constexpr float kClosedBarHeight = 75;  // room left under the list for the closed reply bar
 
-GameManager& gm() { return *GameManager::getInstance(); }
-
 float winWidth() { return eng::Director::get().getVisibleSize().width; }
 
 // ---- the closing lines

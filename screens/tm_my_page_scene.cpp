@@ -129,9 +129,9 @@ bool TmMyPageScene::setup() {
 void TmMyPageScene::onEnterTransitionDidFinish() {
     Common::onEnterTransitionDidFinish();
     // The official account is offered once, on the first visit after the tutorial.
-    if (get(*mStore, keys::tutorialEnd) && !get(*mStore, keys::officelTwitter)) {
+    if (get(*mStore, keys::tutorialEnd) && !get(*mStore, keys::officialTwitter)) {
         createOfficelTwitter();
-        set(*mStore, keys::officelTwitter, true);
+        set(*mStore, keys::officialTwitter, true);
         mStore->flush();
     }
 }

@@ -9,7 +9,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "engine/ui_list_view.hpp"
-#include "frame/numbered.hpp"
+#include "frame/format_name.hpp"
 #include "frame/tl_layout.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
@@ -24,8 +24,6 @@ constexpr int kHintsItem = 0;
 constexpr int kMailFollower = 6;
 constexpr int kReadForReview = 3;  // articles read when the review is asked for
 
-GameManager& gm() { return *GameManager::getInstance(); }
-
 bool listed(const eng::Store& store, int item) {
     if (item == kHintsItem) return !get(store, keys::showNormalEndDialog(kMailFollower));
     return get(store, keys::followerFire(item));
@@ -33,8 +31,8 @@ bool listed(const eng::Store& store, int item) {
 
 std::string iconFrame(const eng::Store& store, int item) {
     if (item == kHintsItem) return "hints_icon.png";
-    if (item == kMailFollower) return numbered("tmitter_icon_my_%02d.png", get(store, keys::userIcon));
-    return numbered("tmitter_icon_%02d.png", item);
+    if (item == kMailFollower) return formatName("tmitter_icon_my_%02d.png", get(store, keys::userIcon));
+    return formatName("tmitter_icon_%02d.png", item);
 }
 
 // One of the first three hints at random until followers 1-5 have all gone up in flames; then

@@ -19,7 +19,7 @@ const std::vector<AnyKey>& fixedKeys() {
     static const std::vector<AnyKey> all = {
         tutorialEnd, showOpening, backgroundTime, didEnterBackground, willEnterForeground, morvixLoaded,
         statusFlag, timeLineIndex, tlTmeetTime, followerMysteryNotice, showTrueEnd, showTrueEndDialog,
-        showEndRoll, timelineBadge, headerBackBadge, mailNoticeBadge, officelTwitter, reviewDialog, userName,
+        showEndRoll, timelineBadge, headerBackBadge, mailNoticeBadge, officialTwitter, reviewDialog, userName,
         userId, userIcon, bgmOn, seOn, noticeOn, playBgmId, beforeBgmId,
     };
     return all;

@@ -61,7 +61,7 @@ inline const Key<bool> showEndRoll{"show_end_roll", false};
 inline const Key<bool> timelineBadge{"timeline_badge", false};
 inline const Key<bool> headerBackBadge{"header_back_badge", false};
 inline const Key<bool> mailNoticeBadge{"mail_notice_badge", false};
-inline const Key<bool> officelTwitter{"officel_twitter", false};
+inline const Key<bool> officialTwitter{"officel_twitter", false};
 inline const Key<bool> reviewDialog{"review_dialog", false};
 
 // ---- Player profile and settings

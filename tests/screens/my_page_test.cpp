@@ -15,7 +15,7 @@ class MyPage : public ScreenWorld {
 protected:
     void SetUp() override {
         ScreenWorld::SetUp();
-        set(keys::officelTwitter, true);
+        set(keys::officialTwitter, true);
     }
     Common& openPage() { return open<TmMyPageScene>(kScreenMyPage, 0, kScreenTimeline); }
     std::string label(const std::string& name) const {
@@ -113,14 +113,14 @@ TEST_F(MyPage, HelpAndCreditsOpenTheirDialogs) {
 }
 
 TEST_F(MyPage, TheOfficialAccountIsOfferedOnceAfterTheTutorial) {
-    set(keys::officelTwitter, false);
+    set(keys::officialTwitter, false);
     set(keys::tutorialEnd, false);
     openPage();
     EXPECT_EQ(dialogs(), std::vector<std::string>{});
     set(keys::tutorialEnd, true);
     openPage();
     EXPECT_EQ(dialogs(), std::vector<std::string>{"res/DialogTwitter.csb"});
-    EXPECT_TRUE(get(keys::officelTwitter));
+    EXPECT_TRUE(get(keys::officialTwitter));
     openPage();
     EXPECT_EQ(dialogs(), std::vector<std::string>{});
 }

@@ -83,7 +83,7 @@ std::vector<SourceName> SourceScanner::names(const std::string& source) {
         const auto& l = lits[i];
         if (isResourceName(l.text))
             out.push_back({l.text.find('%') != std::string::npos ? SourceName::Form::Format : SourceName::Form::Plain, l.text, l.line});
-        // A prefix and an extension on one line, a number between them: numbered("effect_", n, ".png").
+        // A prefix and an extension on one line, a number between them: twoDigitName("effect_", n, ".png").
         if (i + 1 < lits.size() && isExtension(lits[i + 1].text) && lits[i + 1].line == l.line && !l.text.empty() &&
             l.text.find_first_of(" %") == std::string::npos)
             out.push_back({SourceName::Form::Pieces, l.text + "\t" + lits[i + 1].text, l.line});

@@ -16,7 +16,7 @@ struct SourceName {
     enum class Form {
         Plain,   // "res/DialogEnd.csb"
         Format,  // "chara_%02d.png"
-        Pieces,  // numbered("effect_", n, ".png"): the text is "effect_" + "\t" + ".png"
+        Pieces,  // twoDigitName("effect_", n, ".png"): the text is "effect_" + "\t" + ".png"
         Sound,   // playSE(20): the text is the number
     };
     Form form = Form::Plain;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-inline std::string numbered(const char* format, int n) {
+inline std::string formatName(const char* format, int n) {
     char text[64];
     std::snprintf(text, sizeof text, format, n);
     return text;
