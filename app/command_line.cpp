@@ -18,6 +18,25 @@ bool parseInt(const std::string& s, T& out, long long lo, long long hi) {
     out = T(v);
     return true;
 }
+// --fault NAME=VALUE: a fault of the save a test wants to see it survive (eng::StoreFaults).
+bool parseFault(const std::string& spec, eng::StoreFaults& f) {
+    size_t eq = spec.find('=');
+    if (eq == std::string::npos) return false;
+    std::string name = spec.substr(0, eq), value = spec.substr(eq + 1);
+    if (name == "flush-journal") f.journal = value;
+    else if (name == "flush-stop-at") return parseInt(value, f.stopAt, 1, 1L << 40);
+    else if (name == "flush-fail") return parseInt(value, f.failFrom, 1, 1L << 40);
+    else return false;
+    return !value.empty();
+}
+
+void addFaultArguments(const eng::StoreFaults& f, std::vector<std::string>& a) {
+    if (!f.journal.empty()) a.insert(a.end(), {"--fault", "flush-journal=" + f.journal});
+    if (f.stopAt) a.insert(a.end(), {"--fault", "flush-stop-at=" + std::to_string(f.stopAt)});
+    if (f.failFrom) a.insert(a.end(), {"--fault", "flush-fail=" + std::to_string(f.failFrom)});
+}
+
+bool hasFaults(const eng::StoreFaults& f) { return !f.journal.empty() || f.stopAt || f.failFrom; }
 }  // namespace
 
 std::string usage() {
@@ -57,10 +76,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             uint32_t s;
             if (!parseInt(*v, s, 0, 4294967295LL)) return fail("--seed needs a number from 0 to 4294967295");
             o.seed = s;
+        } else if (a == "--fault") {
+            if (!parseFault(*v, o.storeFaults)) return fail("unknown fault " + *v);
         } else {
             return fail("unknown option " + a);
         }
     }
+    if (hasFaults(o.storeFaults) && !o.headless) return fail("--fault is for headless test runs only");
     return o;
 }
 
@@ -74,6 +96,7 @@ std::vector<std::string> toArguments(const Options& o) {
     if (!o.story.empty()) a.insert(a.end(), {"--story", o.story});
     if (o.watch) a.push_back("--watch");
     if (!o.script.empty()) a.insert(a.end(), {"--script", o.script});
+    addFaultArguments(o.storeFaults, a);
     return a;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/sqlite_store.hpp"
+
 namespace app {
 
 struct Options {
@@ -18,6 +20,7 @@ struct Options {
     std::string at;                     // a beat of the story's route to start at, on a fresh save
     bool testScene = false;             // the engine's own test scene instead of the game
     bool help = false;
+    eng::StoreFaults storeFaults;       // --fault, for the tests' headless runs only
 };
 
 // Reads argv; on a bad option returns nothing and sets *error.

@@ -240,7 +240,7 @@ int startGame(Session& s) {
     }
     application.onWheel = eng::ScrollView::wheelAt;
     application.onTextEvent = eng::TextField::handleEvent;
-    s.store = openStore(s.dataDir);
+    s.store = openStore(s.dataDir, s.options.storeFaults);
     if (!s.store) return 1;
     s.host = makeHost(s);
     s.host->setVideoSource(HouseVideo::hostSource());  // the desktop's rewarded videos are our own

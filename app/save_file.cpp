@@ -97,7 +97,7 @@ std::string cannotOpenNotice(eng::SqliteStore::OpenFault fault, const std::strin
 // moved, that it is left as it is. A save that can be read but not written is played on from a
 // copy in memory. A save that cannot be reached (no folder, a file held by another program) is
 // left as it is, and the game plays on a save in memory.
-std::unique_ptr<eng::Store> openStore(const std::string& dir) {
+std::unique_ptr<eng::Store> openStore(const std::string& dir, const eng::StoreFaults& faults) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string path = dir + "/save.db", error;
@@ -113,6 +113,7 @@ std::unique_ptr<eng::Store> openStore(const std::string& dir) {
     if (store && store->readOnly()) tellSaveReadOnly(dir, error);
     if (!store) store = playUnsaved(dir, error, cannotOpenNotice(fault, error));
     if (!store) return nullptr;
+    store->setFaults(faults);
     return std::make_unique<CheckedStore>(std::move(store), eng::Director::get().mainQueue(), tellSaveFailing);
 }
 

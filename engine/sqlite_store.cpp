@@ -41,28 +41,7 @@ std::string columnText(sqlite3_stmt* s, int col) {
     return p ? std::string(p, size_t(sqlite3_column_bytes(s, col))) : std::string();
 }
 
-// ---- Test hooks, each off unless its environment variable is set. N counts the flushes of the
-// process that had something to write; one transaction may hold several (see merged()).
-//   TM_FLUSH_JOURNAL=path  just before a COMMIT, a line "begin N<tab>entries" for each flush the
-//                          transaction holds, and "commit N" (or "rollback N") with the last of
-//                          them once the COMMIT has returned; an entry is key=value, or the bare
-//                          key of an erased one
-//   TM_FLUSH_STOP_AT=N     the transaction holding flush N kills the process half-way through its
-//                          rows, before the COMMIT
-//   TM_FLUSH_FAIL=N        every transaction holding flush N or a later one fails half-way through
-//                          its rows, as on a full disk
-
-std::atomic<long> gFlushes{0};  // every store of the process counts into it
-
-long envNumber(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::strtol(v, nullptr, 10) : 0;
-}
-
-const char* journalPath() {
-    const char* p = std::getenv("TM_FLUSH_JOURNAL");
-    return p && *p ? p : nullptr;
-}
+std::atomic<long> gFlushes{0};  // every store of the process counts into it (StoreFaults)
 
 // '%', '=', tabs, line breaks and the other control bytes as %XX, so a line splits back cleanly.
 std::string journalEscape(const std::string& s) {
@@ -80,10 +59,8 @@ std::string journalEscape(const std::string& s) {
 }
 
 // One write per line with O_APPEND: a process killed at any moment leaves whole lines behind.
-void appendJournal(const std::string& line) {
-    const char* path = journalPath();
-    if (!path) return;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+void appendJournal(const std::string& path, const std::string& line) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     std::string text = line + "\n";
     [[maybe_unused]] ssize_t n = ::write(fd, text.data(), text.size());
@@ -502,11 +479,9 @@ bool SqliteStore::writeRows(const Group& group) {
     for (const Row& row : group.rows) {
         if (!writeRow(row)) return false;
         if (++written != half) continue;
-        long stopAt = envNumber("TM_FLUSH_STOP_AT");
-        if (stopAt >= group.first && stopAt <= group.last) std::raise(SIGKILL);
-        long failFrom = envNumber("TM_FLUSH_FAIL");
-        if (failFrom > 0 && group.last >= failFrom) {
-            mDbError = "store " + mPath + ": cannot write \"" + row.key + "\": database or disk is full (TM_FLUSH_FAIL)";
+        if (mFaults.stopAt >= group.first && mFaults.stopAt <= group.last) std::raise(SIGKILL);
+        if (mFaults.failFrom > 0 && group.last >= mFaults.failFrom) {
+            mDbError = "store " + mPath + ": cannot write \"" + row.key + "\": database or disk is full (a test's fault)";
             return false;
         }
     }
@@ -538,13 +513,13 @@ bool SqliteStore::commit(const Group& group) {
         return false;
     }
     bool journal = !group.journal.empty();
-    if (journal) appendJournal(group.journal);
+    if (journal) appendJournal(mFaults.journal, group.journal);
     if (!exec("COMMIT")) {
         rollback();
-        if (journal) appendJournal("rollback " + last);
+        if (journal) appendJournal(mFaults.journal, "rollback " + last);
         return false;
     }
-    if (journal) appendJournal("commit " + last);
+    if (journal) appendJournal(mFaults.journal, "commit " + last);
     mMarked = true;
     return true;
 }
@@ -617,7 +592,7 @@ bool SqliteStore::flush() {
     mDirty.clear();
     if (!group.rows.empty()) {
         group.first = group.last = ++gFlushes;
-        if (journalPath()) group.journal = "begin " + std::to_string(group.last) + journalEntries(group.rows);
+        if (!mFaults.journal.empty()) group.journal = "begin " + std::to_string(group.last) + journalEntries(group.rows);
     }
     std::lock_guard lock(mLock);
     if (mFailing) mRetry = true;
@@ -631,6 +606,11 @@ bool SqliteStore::sync() {
     std::unique_lock lock(mLock);
     mWritten.wait(lock, [this] { return !mWriting && (mQueue.empty() || (mFailing && !mRetry)); });
     return mQueue.empty();
+}
+
+void SqliteStore::setFaults(StoreFaults faults) {
+    std::lock_guard lock(mLock);
+    mFaults = std::move(faults);
 }
 
 void SqliteStore::setWriteWatch(WriteWatch watch) {

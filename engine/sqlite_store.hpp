@@ -29,6 +29,18 @@ struct sqlite3_stmt;
 
 namespace eng {
 
+// Faults a test asks of the store to see what a save survives; a game in play asks for none. N
+// counts the flushes of the process that had something to write; one transaction may hold
+// several (several flushes queued while the writer was busy).
+struct StoreFaults {
+    // Just before a COMMIT, a line "begin N<tab>entries" for each flush the transaction holds, and
+    // "commit N" (or "rollback N") with the last of them once the COMMIT has returned; an entry is
+    // key=value, or the bare key of an erased one.
+    std::string journal;
+    long stopAt = 0;    // the transaction holding flush N kills the process half-way, before its COMMIT
+    long failFrom = 0;  // every transaction holding flush N or a later one fails half-way, as on a full disk
+};
+
 class SqliteStore final : public Store {
 public:
     static constexpr int kSchemaVersion = 1;
@@ -70,6 +82,8 @@ public:
     // thread's queue is what it is for.
     using WriteWatch = std::function<void(bool failing, const std::string& error)>;
     void setWriteWatch(WriteWatch watch);
+    // Before the first flush: the writer reads them without the lock.
+    void setFaults(StoreFaults faults);
     std::string lastError() const override;
     // A copy in memory of a save that cannot be written: nothing written to it reaches the file.
     bool readOnly() const { return mReadOnly; }
@@ -137,6 +151,7 @@ private:
     std::string mPath;
     Stmt mUpsert;
     Stmt mDelete;
+    StoreFaults mFaults;
     std::string mDbError;  // the connection's last fault, as open() or the writer met it
 
     std::unordered_map<std::string, Item> mValues;

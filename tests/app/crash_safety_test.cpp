@@ -1,7 +1,7 @@
 // The game killed at random moments and inside its flushes: after every kill the save opens on the
 // next start, passes SQLite's integrity check, and holds exactly the groups of writes whose flush
 // had committed, each whole, and nothing of any other. What was committed is told by the store's
-// flush journal (TM_FLUSH_JOURNAL).
+// flush journal (--fault flush-journal=FILE).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -89,7 +89,7 @@ protected:
         mWork = mkdtemp(tmpl.data());
         mData = mWork / "data";
         mJournal.path = mWork / "journal.txt";
-        mProcess.env = {"TM_FLUSH_JOURNAL=" + mJournal.path.string()};
+        mProcess.args.insert(mProcess.args.end(), {"--fault", "flush-journal=" + mJournal.path.string()});
     }
     void TearDown() override { fs::remove_all(mWork); }
 
@@ -213,7 +213,7 @@ TEST_F(CrashSafety, SaveKeepsEveryCommittedGroupWholeAcrossFiftyKills) {
     EXPECT_EQ(mLastEnd.status, 0) << mLastEnd.output;
 }
 
-// TM_FLUSH_STOP_AT kills the process inside the transaction of flush N, with half its rows written
+// The fault flush-stop-at=N kills the process inside the transaction of flush N, with half its rows written
 // and no COMMIT.
 // The first start on a fresh save writes more than the later ones, so the flushes are counted on
 // the second.
@@ -226,7 +226,7 @@ TEST_F(CrashSafety, KillInsideAFlushLeavesNothingOfItsGroup) {
     int run = 2;
     for (size_t stopAt : {size_t(1), size_t(2), flushes / 4, flushes / 2, flushes * 3 / 4, flushes - 2}) {
         GameProcess p = mProcess;
-        p.env.push_back("TM_FLUSH_STOP_AT=" + std::to_string(stopAt));
+        p.args.insert(p.args.end(), {"--fault", "flush-stop-at=" + std::to_string(stopAt)});
         runAndCheck(run, p, true);
         if (HasFatalFailure()) return;
         EXPECT_EQ(mLastEnd.signal, SIGKILL) << mLastEnd.output;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "app/command_line.hpp"
 #include "engine/sqlite_store.hpp"
 #include "support/game_process.hpp"
 
@@ -221,7 +222,7 @@ TEST_F(SaveTrouble, SaveThatCannotBeReachedIsLeftAloneAndTheGamePlaysOnUnsaved) 
 // Every flush fails: logged once, shown once, the game goes on from memory and nothing is saved.
 TEST_F(SaveTrouble, FailingFlushesAreToldOnceAndNothingCountsAsSaved) {
     tmtest::GameProcess p;
-    p.env = {"TM_FLUSH_FAIL=1"};
+    p.args.insert(p.args.end(), {"--fault", "flush-fail=1"});
     auto end = tmtest::runGame(mData,
                                "wait 1\n"
                                "expect-visible startup_notice\n"
@@ -240,6 +241,36 @@ TEST_F(SaveTrouble, FailingFlushesAreToldOnceAndNothingCountsAsSaved) {
     auto store = eng::SqliteStore::open((mData / "save.db").string());
     ASSERT_TRUE(store);
     EXPECT_TRUE(store->dump().empty());
+}
+
+// The save's faults come only from a test's --fault: the game reads nothing of them from its
+// environment, and takes none outside a headless run.
+TEST_F(SaveTrouble, FaultsComeOnlyFromATestsHeadlessRun) {
+    tmtest::GameProcess p;
+    p.env = {"TM_FLUSH_FAIL=1", "TM_FLUSH_STOP_AT=1", "TM_FLUSH_JOURNAL=" + (mData.parent_path() / "journal").string()};
+    auto end = tmtest::runGame(mData, "wait 1\nset-group name=ほむら\nwait 1\nexpect-hidden startup_notice\n", p);
+    ASSERT_EQ(end.status, 0) << end.output;
+    EXPECT_EQ(count(end.output, "save: not written"), 0u) << end.output;
+    EXPECT_FALSE(fs::exists(mData.parent_path() / "journal"));
+    auto store = eng::SqliteStore::open((mData / "save.db").string());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->getString("name"), "ほむら");
+
+    for (const char* wrong : {"flush-fail", "flush-fail=0", "flush-stop=3", "flush-journal="}) {
+        tmtest::GameProcess bad;
+        bad.args.insert(bad.args.end(), {"--fault", wrong});
+        end = tmtest::runGame(mData, "wait 1\n", bad);
+        EXPECT_EQ(end.status, 2) << wrong << ": " << end.output;
+        EXPECT_NE(end.output.find("unknown fault " + std::string(wrong)), std::string::npos) << end.output;
+    }
+    std::string error;
+    EXPECT_FALSE(app::parseOptions({"--fault", "flush-fail=1"}, &error)) << "a window run";
+    EXPECT_EQ(error, "--fault is for headless test runs only");
+    auto options = app::parseOptions({"--headless", "--fault", "flush-fail=3", "--fault", "flush-journal=j"}, &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(app::toArguments(*options),
+              (std::vector<std::string>{"--headless", "--fault", "flush-journal=j", "--fault", "flush-fail=3"}))
+        << "a restart keeps them";
 }
 
 // A real full disk: no file may grow past 1 MiB, and a text of 2 MiB cannot be written. The flush
