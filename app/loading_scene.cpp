@@ -2,12 +2,13 @@
 
 #include "engine/layout_loader.hpp"
 #include "engine/log.hpp"
+#include "engine/node_path.hpp"
 #include "engine/sprite.hpp"
 #include "engine/ui_progress_bar.hpp"
 #include "state/keys.hpp"
 
 bool LoadingScene::setup() {
-    auto layout = eng::LayoutLoader::load("res/LoadingScene.csb");
+    auto layout = eng::requireLayout("res/LoadingScene.csb");
     if (!layout) layout = eng::Node::create();
     positionFillDefference(layout);
     addChild(layout, 1, "LoadingScene");

@@ -2,6 +2,9 @@
 // child of that name if there is one, else the first node of that name deeper down (depth first), so
 // a single name finds a node anywhere and a longer path tells same-named nodes apart.
 #pragma once
+#include <functional>
+#include <memory>
+#include <source_location>
 #include <string>
 
 #include "engine/node.hpp"
@@ -10,5 +13,22 @@ namespace eng {
 
 // The root itself for an empty path or "."; null when a step finds nothing.
 NodePtr findNodeByPath(const NodePtr& root, const std::string& path);
+
+// A node, button or layout the code cannot do without. A miss is a fault of a layout file or of
+// the code asking: it is logged once per name and place ("missing node \"btnClose\" in
+// \"DialogEnd\" (frame/dialogs.cpp:96)"), counted, and told to the miss hook every time; the
+// caller still gets null and carries on without the part.
+NodePtr requireNode(const NodePtr& root, const std::string& path,
+                    std::source_location where = std::source_location::current());
+class Button;
+std::shared_ptr<Button> requireButton(const NodePtr& root, const std::string& path,
+                                      std::source_location where = std::source_location::current());
+// The root of a layout file (LayoutLoader::load); a file that is missing or broken is a miss.
+NodePtr requireLayout(const std::string& file, std::source_location where = std::source_location::current());
+
+// How many lookups have missed in this process.
+size_t missingNodeCount();
+// Told of every miss, with the line that was logged (the tests turn it into a failure).
+void setMissingNodeHook(std::function<void(const std::string&)> hook);
 
 }  // namespace eng

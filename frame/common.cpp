@@ -5,6 +5,7 @@
 
 #include "engine/layout_loader.hpp"
 #include "engine/log.hpp"
+#include "engine/node_path.hpp"
 #include "engine/notification_center.hpp"
 #include "engine/sprite.hpp"
 #include "services/platform.hpp"
@@ -65,7 +66,7 @@ void Common::positionFillDefference(const eng::NodePtr& node) {
 }
 
 eng::NodePtr Common::getArrow(float angle) {
-    auto arrow = eng::LayoutLoader::load("res/ArrowTutorial.csb");
+    auto arrow = eng::requireLayout("res/ArrowTutorial.csb");
     if (!arrow) return eng::Node::create();
     if (auto timeline = eng::LayoutLoader::loadTimeline("res/ArrowTutorial.csb")) {
         timeline->runOn(arrow);
@@ -123,7 +124,7 @@ void Common::turnTrueEndPage() {
     auto text = [this](int i) {
         char name[32];
         std::snprintf(name, sizeof name, "oda_clear_text_%02d", i);
-        return mStoryRoot->findDescendant(name);
+        return eng::requireNode(mStoryRoot, name);
     };
     if (mTrueEndPage < 3) {
         ++mTrueEndPage;

@@ -33,10 +33,6 @@ std::string stemOf(const std::string& file) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-eng::ButtonPtr buttonIn(const eng::NodePtr& parent, const std::string& name) {
-    return std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(parent, name));
-}
-
 void onClick(const eng::ButtonPtr& button, std::function<void()> fn) {
     if (button) button->addClickEventListener([fn = std::move(fn)](eng::Widget*) { fn(); });
 }
@@ -55,17 +51,17 @@ std::string Common::dialogFileOf(const eng::Node& node) {
 }
 
 eng::NodePtr Common::loadDialog(const std::string& file, eng::NodePtr* panel) {
-    auto dialog = eng::LayoutLoader::load(file);
+    auto dialog = eng::requireLayout(file);
     if (!dialog) return nullptr;
     dialog->setName(stemOf(file));  // scripts and tests tell dialogs apart by it
     dialog->setCascadeOpacityEnabled(true);  // the closing fade takes the whole dialog
     positionFillDefference(dialog);
     // Modal: the background takes every touch, whatever the layout says.
-    if (auto bg = std::dynamic_pointer_cast<eng::Widget>(eng::findNodeByPath(dialog, "bg"))) {
+    if (auto bg = std::dynamic_pointer_cast<eng::Widget>(eng::requireNode(dialog, "bg"))) {
         bg->setTouchEnabled(true);
         bg->setSwallowTouches(true);
     }
-    auto found = eng::findNodeByPath(dialog, "bg/spriteDialog");
+    auto found = eng::findNodeByPath(dialog, "bg/spriteDialog");  // the profile editor has no panel
     if (panel) *panel = found ? found : dialog;
     return dialog;
 }
@@ -93,7 +89,7 @@ void Common::createClosingDialog(const std::string& file) {
     auto dialog = loadDialog(file, &panel);
     if (!dialog) return;
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnClose"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnClose"), [this, weak] {
         Sounds::playSE(22);
         hideDialog(weak.lock());
     });
@@ -122,8 +118,8 @@ void Common::createNormalEndDialog(int follower, bool retry) {
     panel->addChild(endTextView(text, ps));
 
     std::weak_ptr<eng::Node> weak = dialog;
-    auto btnRetry = buttonIn(panel, "btnRetry");
-    auto btnClose = buttonIn(panel, "btnClose");
+    auto btnRetry = eng::requireButton(panel, "btnRetry");
+    auto btnClose = eng::requireButton(panel, "btnClose");
     if (retry) {
         mEndDialogRetry = true;
         onClick(btnRetry, [this, weak] {
@@ -201,12 +197,12 @@ void Common::createGameOverDialog(int type) {
     label->setPosition(ps.width * 0.5f, ps.height * 0.5f - 5);
     panel->addChild(label);
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnRetry"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnRetry"), [this, weak] {
         Sounds::playSE(20);
         createRetryDialog();
         hideDialog(weak.lock());
     });
-    onClick(buttonIn(panel, "btnClose"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnClose"), [this, weak] {
         Sounds::playSE(22);
         hideDialog(weak.lock());
     });
@@ -218,16 +214,16 @@ void Common::createRetryDialog() {
     auto dialog = loadDialog("res/DialogRetry.csb", &panel);
     if (!dialog) return;
     if (gm().mFollowerId == 6) {  // the mail follower has its own question
-        show(eng::findNodeByPath(panel, "labelDialog00"), false);
-        show(eng::findNodeByPath(panel, "labelDialog02"), true);
+        show(eng::requireNode(panel, "labelDialog00"), false);
+        show(eng::requireNode(panel, "labelDialog02"), true);
     }
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnYes"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnYes"), [this, weak] {
         Sounds::playSE(20);
         retryFollower(gm().mFollowerId);
         hideDialog(weak.lock());
     });
-    auto btnNo = buttonIn(panel, "btnNo");
+    auto btnNo = eng::requireButton(panel, "btnNo");
     std::weak_ptr<eng::Button> weakNo = btnNo;
     onClick(btnNo, [this, weak, weakNo] {
         Sounds::playSE(22);
@@ -277,7 +273,7 @@ void Common::createProfileDialog(int follower) {
     label->setPosition(ps.width * 0.5f, ps.height * 0.5f - 155);
     panel->addChild(label);
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnClose"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnClose"), [this, weak] {
         if (state::get(*mStore, state::keys::tutorialEnd)) {
             Sounds::playSE(22);
         } else {
@@ -294,7 +290,7 @@ void Common::createTutorial00() {
     auto dialog = loadDialog("res/DialogTutorial00.csb", &panel);
     if (!dialog) return;
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnClose"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnClose"), [this, weak] {
         Sounds::playSE(22);
         createTutorial01();
         hideDialog(weak.lock());
@@ -309,7 +305,7 @@ void Common::createTmeetNotice() {
     auto dialog = loadDialog("res/DialogTmeetNotice.csb", &panel);
     if (!dialog) return;
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnClose"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnClose"), [this, weak] {
         Sounds::playSE(22);
         auto arrow = getArrow(0);
         arrow->setPosition(470, eng::Director::get().getVisibleSize().height - 200);
@@ -328,12 +324,12 @@ void Common::createReviewingDialog(const std::string& file) {
     auto dialog = loadDialog(file, &panel);
     if (!dialog) return;
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnReview"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnReview"), [this, weak] {
         Sounds::playSE(20);
         OpenUrl::showStorePage(state::packageName(mSettings));
         hideDialog(weak.lock());
     });
-    onClick(buttonIn(panel, "btnClose"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnClose"), [this, weak] {
         Sounds::playSE(22);
         hideDialog(weak.lock());
     });
@@ -352,7 +348,7 @@ void Common::createNormalDialog(const std::string& text, int size) {
     label->setPosition(ps.width * 0.5f, ps.height * 0.5f + 43);
     panel->addChild(label);
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnClose"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnClose"), [this, weak] {
         Sounds::playSE(22);
         // After the first end roll this message is all that is left on its screen.
         if (gm().mScreenType == kScreenEndRoll) changeScreen(kScreenTimeline, eng::Transition::fade(0.5f), true);
@@ -368,8 +364,8 @@ void Common::createHelpDialog() {
     eng::NodePtr panel;
     auto dialog = loadDialog("res/DialogHelp.csb", &panel);
     if (!dialog) return;
-    for (int i = 0; i < 4; ++i) show(eng::findNodeByPath(panel, formatName("spriteHelp%02d", i)), i == 0);
-    if (auto arrows = eng::LayoutLoader::load("res/ArrowHelp.csb")) {
+    for (int i = 0; i < 4; ++i) show(eng::requireNode(panel, formatName("spriteHelp%02d", i)), i == 0);
+    if (auto arrows = eng::requireLayout("res/ArrowHelp.csb")) {
         if (auto timeline = eng::LayoutLoader::loadTimeline("res/ArrowHelp.csb")) {
             timeline->runOn(arrows);
             timeline->play("show", true);
@@ -378,14 +374,14 @@ void Common::createHelpDialog() {
         arrows->setAnchorPoint({0.5f, 0.5f});
         arrows->setPosition(ps.width * 0.5f, ps.height * 0.5f);
         panel->addChild(arrows);
-        show(eng::findNodeByPath(arrows, "spriteLeft"), false);
-        show(eng::findNodeByPath(arrows, "spriteRight"), true);
+        show(eng::requireNode(arrows, "spriteLeft"), false);
+        show(eng::requireNode(arrows, "spriteRight"), true);
         std::weak_ptr<eng::Node> weakPanel = panel;
-        onClick(buttonIn(arrows, "spriteLeft/btnLeft"), [this, weakPanel] { turnHelpPage(weakPanel.lock(), false); });
-        onClick(buttonIn(arrows, "spriteRight/btnRight"), [this, weakPanel] { turnHelpPage(weakPanel.lock(), true); });
+        onClick(eng::requireButton(arrows, "spriteLeft/btnLeft"), [this, weakPanel] { turnHelpPage(weakPanel.lock(), false); });
+        onClick(eng::requireButton(arrows, "spriteRight/btnRight"), [this, weakPanel] { turnHelpPage(weakPanel.lock(), true); });
     }
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnClose"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnClose"), [this, weak] {
         Sounds::playSE(22);
         hideDialog(weak.lock());
     });
@@ -396,23 +392,23 @@ void Common::createHelpDialog() {
 void Common::turnHelpPage(const eng::NodePtr& panel, bool right) {
     if (!panel) return;
     Sounds::playSE(20);
-    auto page = [&panel](int i) { return eng::findNodeByPath(panel, formatName("spriteHelp%02d", i)); };
+    auto page = [&panel](int i) { return eng::requireNode(panel, formatName("spriteHelp%02d", i)); };
     show(page(mHelpPage), false);
     if (right) {
         if (mHelpPage < 2) {
             ++mHelpPage;
-            show(eng::findNodeByPath(panel, "spriteLeft"), true);
+            show(eng::requireNode(panel, "spriteLeft"), true);
         } else {
             mHelpPage = 3;
-            show(eng::findNodeByPath(panel, "spriteRight"), false);
+            show(eng::requireNode(panel, "spriteRight"), false);
         }
     } else {
         if (mHelpPage < 2) {
             mHelpPage = 0;
-            show(eng::findNodeByPath(panel, "spriteLeft"), false);
+            show(eng::requireNode(panel, "spriteLeft"), false);
         } else {
             --mHelpPage;
-            show(eng::findNodeByPath(panel, "spriteRight"), true);
+            show(eng::requireNode(panel, "spriteRight"), true);
         }
     }
     show(page(mHelpPage), true);
@@ -441,12 +437,12 @@ void Common::createOfficelTwitter() {
 
 // "btnTwitter" opens the official account's page and leaves the dialog open; "btnClose" closes.
 void Common::wireOfficialAccountDialog(const eng::NodePtr& dialog, const eng::NodePtr& panel) {
-    onClick(buttonIn(panel, "btnTwitter"), [] {
+    onClick(eng::requireButton(panel, "btnTwitter"), [] {
         Sounds::playSE(20);
         OpenUrl::showOfficialAccount();
     });
     std::weak_ptr<eng::Node> weak = dialog;
-    onClick(buttonIn(panel, "btnClose"), [this, weak] {
+    onClick(eng::requireButton(panel, "btnClose"), [this, weak] {
         Sounds::playSE(22);
         hideDialog(weak.lock());
     });

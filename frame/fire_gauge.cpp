@@ -46,9 +46,9 @@ void Common::updateFireGagueAnimation(float) {
 
 void Common::createFireGauge() {
     float g = get(*mStore, keys::followerFireGauge(gm().mFollowerId));
-    auto root = eng::LayoutLoader::load("res/FireGauge.csb");
+    auto root = eng::requireLayout("res/FireGauge.csb");
     if (!root) return;
-    auto bg = eng::findNodeByPath(root, "gaugeBg");
+    auto bg = eng::requireNode(root, "gaugeBg");
     if (!bg) bg = root;
     mFireGauge = eng::ProgressBar::create(eng::Sprite::createWithSpriteFrameName("gauge_on.png"));
     mFireGauge->setMidpoint({0, 0});

@@ -23,10 +23,6 @@ namespace {
 
 constexpr float kSlide = 0.3f;
 
-eng::ButtonPtr buttonIn(const eng::NodePtr& parent, const std::string& name) {
-    return std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(parent, name));
-}
-
 void show(const eng::NodePtr& node, bool visible) {
     if (node) node->setVisible(visible);
 }
@@ -70,7 +66,7 @@ void Common::createHeader() {
     // The back badge only shows when its flag is raised while the thread is already showing.
     state::set(*mStore, state::keys::headerBackBadge, false);
     mStore->flush();
-    mHeader = eng::LayoutLoader::load("res/Header.csb");
+    mHeader = eng::requireLayout("res/Header.csb");
     if (!mHeader) return;
     eng::Size win = eng::Director::get().getVisibleSize();
     mHeader->setAnchorPoint({0.5f, 1});
@@ -79,16 +75,16 @@ void Common::createHeader() {
     updateRemainingReply();
 
     int screen = currentScreen();
-    auto head = eng::findNodeByPath(mHeader, "spriteHead");
+    auto head = eng::requireNode(mHeader, "spriteHead");
     if (screen == kScreenMyPage) {
         show(head, false);
-        show(eng::findNodeByPath(mHeader, "btnMovie"), false);
+        show(eng::requireNode(mHeader, "btnMovie"), false);
         return;
     }
     if (!head) return;
-    auto back = eng::findNodeByPath(head, "spriteBack");
-    auto retry = eng::findNodeByPath(head, "spriteRetry");
-    auto share = eng::findNodeByPath(head, "spriteShare");
+    auto back = eng::requireNode(head, "spriteBack");
+    auto retry = eng::requireNode(head, "spriteRetry");
+    auto share = eng::requireNode(head, "spriteShare");
     std::string title = titlePicture(screen, GameManager::getInstance()->mFollowerId);
     if (!title.empty()) {
         auto picture = eng::Sprite::createWithSpriteFrameName(title);
@@ -98,7 +94,7 @@ void Common::createHeader() {
     }
     Common* self = this;
     auto onTap = [](const eng::NodePtr& holder, const char* name, std::function<void()> fn) {
-        if (auto b = buttonIn(holder, name)) b->addClickEventListener([fn](eng::Widget*) { fn(); });
+        if (auto b = eng::requireButton(holder, name)) b->addClickEventListener([fn](eng::Widget*) { fn(); });
     };
     switch (screen) {
     case kScreenTimeline: onTap(share, "btnShare", [self] { self->onHeaderShare(); }); break;
@@ -135,10 +131,10 @@ void Common::updateHeader() {
         int f = GameManager::getInstance()->mFollowerId;
         if (state::get(*mStore, state::keys::followerClearNow(f)) ||
             state::get(*mStore, state::keys::followerFireNow(f))) {
-            auto retry = eng::findNodeByPath(mHeader, "spriteHead/spriteRetry");
+            auto retry = eng::requireNode(mHeader, "spriteHead/spriteRetry");
             show(retry, true);
             Common* self = this;
-            if (auto b = buttonIn(retry, "btnRetry")) b->addClickEventListener([self](eng::Widget*) { self->tapHeaderRetry(); });
+            if (auto b = eng::requireButton(retry, "btnRetry")) b->addClickEventListener([self](eng::Widget*) { self->tapHeaderRetry(); });
         }
         if (state::get(*mStore, state::keys::headerBackBadge)) {
             Sounds::playSE(28);
@@ -208,17 +204,17 @@ Common::ScreenMove Common::headerBackMove(int screen, int origin) {
 // ---------------------------------------------------------------- footer
 
 void Common::createFooter() {
-    mFooter = eng::LayoutLoader::load("res/Footer.csb");
+    mFooter = eng::requireLayout("res/Footer.csb");
     if (!mFooter) return;
     eng::Size win = eng::Director::get().getVisibleSize();
     mFooter->setAnchorPoint({0.5f, 0});
     mFooter->setPosition(win.width * 0.5f, 0);
-    auto menu = eng::findNodeByPath(mFooter, "spriteMenu");
-    mBtnTimeline = buttonIn(menu, "btnTimeline");
-    mBtnTalk = buttonIn(menu, "btnTalk");
-    mBtnNews = buttonIn(menu, "btnNews");
-    mBtnMail = buttonIn(menu, "btnMail");
-    mBtnMypage = buttonIn(menu, "btnMypage");
+    auto menu = eng::requireNode(mFooter, "spriteMenu");
+    mBtnTimeline = eng::requireButton(menu, "btnTimeline");
+    mBtnTalk = eng::requireButton(menu, "btnTalk");
+    mBtnNews = eng::requireButton(menu, "btnNews");
+    mBtnMail = eng::requireButton(menu, "btnMail");
+    mBtnMypage = eng::requireButton(menu, "btnMypage");
     Common* self = this;
     const std::pair<eng::ButtonPtr, FooterTab> tabs[] = {
         {mBtnTimeline, FooterTab::Timeline}, {mBtnTalk, FooterTab::Talk}, {mBtnNews, FooterTab::News},
@@ -226,7 +222,7 @@ void Common::createFooter() {
     for (const auto& [button, tab] : tabs)
         if (button) button->addClickEventListener([self, tab = tab](eng::Widget*) { self->onFooterTab(tab); });
     if (const char* dimmed = sectionTab(currentScreen(), GameManager::getInstance()->mPrevScreenType))
-        if (auto b = buttonIn(menu, dimmed)) b->setBright(false);
+        if (auto b = eng::requireButton(menu, dimmed)) b->setBright(false);
     addChild(mFooter, zorder::kHeaderFooter, tags::kFooter);
     updateFooterBadge(false);
 }

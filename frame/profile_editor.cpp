@@ -87,7 +87,7 @@ void addIconChoice(Common& s, const eng::NodePtr& bg) {
     for (int i = 0; i < kIcons; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "btnIcon%02d", i);
-        auto button = std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(bg, name));
+        auto button = eng::requireButton(bg, name);
         if (!button) continue;
         button->addClickEventListener([&s, weakMark, n = i + 1](eng::Widget* tapped) {
             Sounds::playSE(20);
@@ -120,9 +120,9 @@ void saveProfile(Common& s, const eng::NodePtr& layer, bool fromMyPage) {
 void Common::createProfilePage(bool fromMyPage) {
     auto layer = loadDialog(kFile, nullptr);
     if (!layer) return;
-    auto bg = eng::findNodeByPath(layer, "bg");
+    auto bg = eng::requireNode(layer, "bg");
     if (GameManager::getInstance()->mScreenType == kScreenMyPage)
-        if (auto alert = eng::findNodeByPath(bg, "labelAlert")) alert->setVisible(false);
+        if (auto alert = eng::requireNode(bg, "labelAlert")) alert->setVisible(false);
     mUserName = get(*mStore, keys::userName);
     bg->addChild(makeBox({tags::kNameBox, 7, {1, 0}, {315, 951}, "名稱"}, mUserName, this));
     mUserId = get(*mStore, keys::userId);
@@ -130,7 +130,7 @@ void Common::createProfilePage(bool fromMyPage) {
     mUserIcon = get(*mStore, keys::userIcon);
     addIconChoice(*this, bg);
     std::weak_ptr<eng::Node> weakLayer = layer;
-    if (auto ok = std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(bg, "btnOk"))) {
+    if (auto ok = eng::requireButton(bg, "btnOk")) {
         ok->addClickEventListener([this, weakLayer, fromMyPage](eng::Widget* tapped) {
             tapped->setTouchEnabled(false);  // the layer is closing: one save only
             saveProfile(*this, weakLayer.lock(), fromMyPage);

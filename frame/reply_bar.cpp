@@ -54,10 +54,6 @@ std::string twoDigitName(const char* prefix, int n, const char* suffix = "") {
 
 void trackPlay(const std::string& label) { reply_links::trackEvent(kPlayCategory, kPlayAction, label); }
 
-std::shared_ptr<eng::Button> findButton(const eng::NodePtr& root, const std::string& path) {
-    return std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(root, path));
-}
-
 // ---- the reply bar's parts
 
 bool panelIsOpen(const Common& s) { return s.mChoicePanel && s.mChoicePanel->getPositionY() > kPanelOpenAbove; }
@@ -77,7 +73,7 @@ void slideList(Common& s, bool up) {
 void withdrawResendOffer(Common& s) {
     auto header = s.getChildByTag(tags::kHeader);
     if (!header) return;
-    auto movie = findButton(header, "btnMovie");
+    auto movie = eng::requireButton(header, "btnMovie");
     if (!movie) return;
     movie->setEnabled(false);
     if (movie->getPositionY() < 50) movie->setPositionY(movie->getPositionY() + 100);
@@ -97,14 +93,14 @@ void removeTouchBlocker(Common& s) { s.removeChildByTag(tags::kTouchBlocker); }
 
 // Loads a fresh reply bar into mReplyBar and mChoicePanel, not yet on the screen.
 bool loadReplyBar(Common& s) {
-    s.mReplyBar = eng::LayoutLoader::load(kReplyBarFile);
+    s.mReplyBar = eng::requireLayout(kReplyBarFile);
     if (!s.mReplyBar) {
         s.mChoicePanel.reset();
         return false;
     }
     s.mReplyBar->setAnchorPoint({0.5f, 0});
     s.mReplyBar->setPosition(eng::Director::get().getVisibleSize().width * 0.5f, 0);
-    s.mChoicePanel = eng::findNodeByPath(s.mReplyBar, "spriteChoice");
+    s.mChoicePanel = eng::requireNode(s.mReplyBar, "spriteChoice");
     return true;
 }
 
@@ -300,8 +296,8 @@ void closePanelAfterPick(Common& s) {
 void disableReplyBar(Common& s) {
     if (!s.mChoicePanel) return;
     for (int i = 0; i < 3; ++i)
-        if (auto b = findButton(s.mChoicePanel, twoDigitName("btnChoice", i))) b->setEnabled(false);
-    if (auto open = findButton(s.mChoicePanel, "btnOpen")) open->setEnabled(false);
+        if (auto b = eng::requireButton(s.mChoicePanel, twoDigitName("btnChoice", i))) b->setEnabled(false);
+    if (auto open = eng::requireButton(s.mChoicePanel, "btnOpen")) open->setEnabled(false);
 }
 
 }  // namespace
@@ -311,13 +307,13 @@ void disableReplyBar(Common& s) {
 void Common::createReplyBar(int branchId, const eng::Value& choices) {
     if (!loadReplyBar(*this)) return;
     Common* self = this;
-    if (auto open = findButton(mChoicePanel, "btnOpen"))
+    if (auto open = eng::requireButton(mChoicePanel, "btnOpen"))
         open->addClickEventListener([self](eng::Widget*) { self->onReplyOpenTapped(); });
-    auto bg = eng::findNodeByPath(mChoicePanel, "spriteBg");
-    auto middle = eng::findNodeByPath(bg, "btnChoice01");
+    auto bg = eng::requireNode(mChoicePanel, "spriteBg");
+    auto middle = eng::requireNode(bg, "btnChoice01");
     const bool single = choices.size() == 1;
     for (int i = 0; i < 3; ++i) {
-        auto b = findButton(bg, twoDigitName("btnChoice", i));
+        auto b = eng::requireButton(bg, twoDigitName("btnChoice", i));
         if (!b) continue;
         // A set holds one choice (in the middle) or three; of any other size the bar shows what there is.
         if ((single && i > 0) || size_t(i) >= choices.size()) {
@@ -333,7 +329,7 @@ void Common::createReplyBar(int branchId, const eng::Value& choices) {
 
 void Common::createReplyBar() {
     if (!loadReplyBar(*this)) return;
-    if (auto open = findButton(mChoicePanel, "btnOpen")) {
+    if (auto open = eng::requireButton(mChoicePanel, "btnOpen")) {
         open->setEnabled(false);
         open->setBright(false);
     }
@@ -433,7 +429,7 @@ int Common::getCurrentTmeetIndex(int f) { return logic::currentTmeetIndex(*mStor
 void Common::updateRemainingReply() {
     auto header = getChildByTag(tags::kHeader);
     if (!header) return;
-    auto status = header->findDescendant("spriteStatus");
+    auto status = eng::requireNode(header, "spriteStatus");
     if (!status) return;
     status->removeChildByTag(tags::kReplyStatus);
     eng::Size s = status->getContentSize();

@@ -27,10 +27,6 @@ namespace {
 constexpr const char* kMovieShow = "movie_show";
 constexpr const char* kAdCategory = "広告";
 
-std::shared_ptr<eng::Button> buttonIn(const eng::NodePtr& parent, const std::string& path) {
-    return std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(parent, path));
-}
-
 }  // namespace
 
 void Common::registerForVideo() {
@@ -49,7 +45,7 @@ void Common::showHeaderMovie() {
     if (!Ads::AdManager::canShowVideo()) return;
     ext::GoogleAnalytics::trackEvent(kAdCategory, Ads::offerAction(mVideoAfterBlock), "送り直す？");
     auto header = getChildByTag(tags::kHeader);
-    auto button = buttonIn(header, "btnMovie");
+    auto button = eng::requireButton(header, "btnMovie");
     if (!button) return;
     auto timeline = eng::LayoutLoader::loadTimeline("res/Header.csb");
     if (timeline) {
@@ -96,13 +92,13 @@ void Common::createMovie2Dialog() {
         d->stopAllActions();
         self->hideDialog(d);
     };
-    if (auto watchNow = buttonIn(panel, "btnMovie")) {
+    if (auto watchNow = eng::requireButton(panel, "btnMovie")) {
         watchNow->addClickEventListener([end](eng::Widget*) {
             Sounds::playSE(20);
             end(true);
         });
     }
-    if (auto close = buttonIn(panel, "btnClose")) {
+    if (auto close = eng::requireButton(panel, "btnClose")) {
         close->addClickEventListener([end, action](eng::Widget*) {
             Sounds::playSE(22);
             ext::GoogleAnalytics::trackEvent(kAdCategory, action, "閉じた");

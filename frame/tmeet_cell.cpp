@@ -7,6 +7,7 @@
 
 #include "engine/layout_loader.hpp"
 #include "engine/log.hpp"
+#include "engine/node_path.hpp"
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "engine/ui_list_view.hpp"
@@ -350,7 +351,7 @@ void CellBuilder::addBottomRow() {
     if (mTalkList) {
         if (mH < iconHeight + 20) mH = iconHeight + 20;
     } else {
-        mRow = eng::LayoutLoader::load("res/TmRtFav.csb");
+        mRow = eng::requireLayout("res/TmRtFav.csb");
         if (!mRow) mRow = eng::Node::create();
         mRow->setAnchorPoint({0.5f, 0});
         mCell->addChild(mRow, kPartZ);

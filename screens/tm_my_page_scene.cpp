@@ -22,10 +22,6 @@ using namespace state;
 namespace {
 
 const eng::Color3B kGrey{140, 140, 140};
-eng::ButtonPtr buttonIn(const eng::NodePtr& page, const std::string& path) {
-    return std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(page, path));
-}
-
 // Acts when a tap on the button is released, after the tap sound.
 void onTap(const eng::ButtonPtr& button, std::function<void()> action) {
     if (!button) return;
@@ -74,13 +70,13 @@ void switchFlag(Common& screen, eng::Button& button, const Key<bool>& key) {
 }
 
 void wireSwitches(Common& screen, const eng::NodePtr& page) {
-    auto sounds = eng::findNodeByPath(page, "layoutSounds");
+    auto sounds = eng::requireNode(page, "layoutSounds");
     struct Row {
         const char* name;
         const Key<bool>& key;
     };
     for (const Row& row : {Row{"btnBgm", keys::bgmOn}, Row{"btnSe", keys::seOn}, Row{"btnNotice", keys::noticeOn}}) {
-        auto button = buttonIn(sounds, row.name);
+        auto button = eng::requireButton(sounds, row.name);
         if (!button) continue;
         if (!get(*screen.mStore, row.key)) button->setBright(false);
         eng::Button* b = button.get();
@@ -94,15 +90,15 @@ void wireSwitches(Common& screen, const eng::NodePtr& page) {
 
 void wireServices(Common& screen, const eng::NodePtr& page) {
     Common* self = &screen;
-    onTap(buttonIn(page, "btnHowTo"), [self] { self->createHelpDialog(); });
-    onTap(buttonIn(page, "btnProfile"), [self] { self->createProfilePage(true); });
-    onTap(buttonIn(page, "btnCredit"), [self] { self->createCreditDialog(); });
+    onTap(eng::requireButton(page, "btnHowTo"), [self] { self->createHelpDialog(); });
+    onTap(eng::requireButton(page, "btnProfile"), [self] { self->createProfilePage(true); });
+    onTap(eng::requireButton(page, "btnCredit"), [self] { self->createCreditDialog(); });
     std::string text = shareText(screen.mSettings);
-    onTap(buttonIn(page, "btnTwitter"), [text] { ext::AppShare::showShareDialog(text.c_str(), 0, "shareimg.jpg"); });
-    onTap(buttonIn(page, "btnLine"), [text] { ext::AppShare::showShareDialog(text.c_str(), 2, "shareimg.jpg"); });
+    onTap(eng::requireButton(page, "btnTwitter"), [text] { ext::AppShare::showShareDialog(text.c_str(), 0, "shareimg.jpg"); });
+    onTap(eng::requireButton(page, "btnLine"), [text] { ext::AppShare::showShareDialog(text.c_str(), 2, "shareimg.jpg"); });
     std::string package = packageName(screen.mSettings);
-    onTap(buttonIn(page, "btnReview"), [package] { OpenUrl::showStorePage(package); });
-    onTap(buttonIn(page, "btnOfficialTwitter"), [] { OpenUrl::showOfficialAccount(); });
+    onTap(eng::requireButton(page, "btnReview"), [package] { OpenUrl::showStorePage(package); });
+    onTap(eng::requireButton(page, "btnOfficialTwitter"), [] { OpenUrl::showOfficialAccount(); });
 }
 
 }  // namespace
@@ -112,7 +108,7 @@ TmMyPageScene::~TmMyPageScene() = default;
 bool TmMyPageScene::setup() {
     createHeader();
     createFooter();
-    auto page = eng::LayoutLoader::load("res/MyPageScene.csb");
+    auto page = eng::requireLayout("res/MyPageScene.csb");
     if (!page) return true;
     positionFillDefference(page);
     addPlayer(*this, *page);

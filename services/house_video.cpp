@@ -60,7 +60,7 @@ bool HouseVideo::play(Hooks hooks) {
 
 // The layout hangs from the top of the window, like every layout of the game.
 bool HouseVideo::build() {
-    auto layout = eng::LayoutLoader::load(kFile);
+    auto layout = eng::requireLayout(kFile);
     mTimeline = eng::LayoutLoader::loadTimeline(kFile);
     if (!layout || !mTimeline || !mTimeline->hasAnimation("movie")) {
         eng::log("house video: %s cannot be played", kFile);
@@ -71,10 +71,10 @@ bool HouseVideo::build() {
     layout->setAnchorPoint({0, 1});
     layout->setPosition(0, window.height);
     addChild(layout);
-    mCount = std::dynamic_pointer_cast<eng::Label>(eng::findNodeByPath(layout, "labelCount"));
-    mCountRing = eng::findNodeByPath(layout, "spriteCount");
-    mReward = eng::findNodeByPath(layout, "labelReward");
-    auto closeButton = std::dynamic_pointer_cast<eng::Button>(eng::findNodeByPath(layout, "btnClose"));
+    mCount = std::dynamic_pointer_cast<eng::Label>(eng::requireNode(layout, "labelCount"));
+    mCountRing = eng::requireNode(layout, "spriteCount");
+    mReward = eng::requireNode(layout, "labelReward");
+    auto closeButton = eng::requireButton(layout, "btnClose");
     if (!closeButton) return false;
     closeButton->setVisible(false);
     HouseVideo* self = this;  // the button lives inside the player

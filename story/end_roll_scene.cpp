@@ -2,6 +2,7 @@
 
 #include "engine/clock.hpp"
 #include "engine/layout_loader.hpp"
+#include "engine/node_path.hpp"
 #include "engine/timeline.hpp"
 #include "sound/sounds.hpp"
 #include "story/footer_fire.hpp"
@@ -22,7 +23,7 @@ constexpr int kLastFollower = 7;
 EndRollScene::~EndRollScene() = default;
 
 bool EndRollScene::setup() {
-    mStoryRoot = eng::LayoutLoader::load(kFile);
+    mStoryRoot = eng::requireLayout(kFile);
     if (!mStoryRoot) return false;
     positionFillDefference(mStoryRoot);
     if (auto timeline = eng::LayoutLoader::loadTimeline(kFile)) {

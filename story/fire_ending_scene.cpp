@@ -13,8 +13,9 @@ namespace {
 
 constexpr const char* kCounter = "countUp";
 
-eng::LabelPtr labelAt(const eng::NodePtr& root, const std::string& path) {
-    return std::dynamic_pointer_cast<eng::Label>(eng::findNodeByPath(root, path));
+eng::LabelPtr labelAt(const eng::NodePtr& root, const std::string& path,
+                      std::source_location where = std::source_location::current()) {
+    return std::dynamic_pointer_cast<eng::Label>(eng::requireNode(root, path, where));
 }
 
 int oneToTen() { return int(eng::Clock::get().random() % 10u) + 1; }
@@ -30,7 +31,7 @@ FireEndingScene::~FireEndingScene() = default;
 bool FireEndingScene::setup() {
     char file[64];
     std::snprintf(file, sizeof file, "res/FireEnding%02d.csb", GameManager::getInstance()->mFollowerId);
-    mStoryRoot = eng::LayoutLoader::load(file);
+    mStoryRoot = eng::requireLayout(file);
     if (!mStoryRoot) return false;
     positionFillDefference(mStoryRoot);
     if (auto timeline = eng::LayoutLoader::loadTimeline(file)) {

@@ -26,7 +26,7 @@ void show(const eng::NodePtr& node, bool visible) {
 OpeningScene::~OpeningScene() = default;
 
 bool OpeningScene::setup() {
-    mStoryRoot = eng::LayoutLoader::load("res/OpScene.csb");
+    mStoryRoot = eng::requireLayout("res/OpScene.csb");
     if (!mStoryRoot) return false;
     positionFillDefference(mStoryRoot);
     addChild(mStoryRoot, 1);
@@ -156,7 +156,9 @@ void OpeningScene::onStartTapped() {
     changeScreen(kScreenTimeline, eng::Transition::fade(1.5f, eng::Color3B::white()), true);
 }
 
-eng::NodePtr OpeningScene::part(const std::string& name) const { return eng::findNodeByPath(mStoryRoot, name); }
+eng::NodePtr OpeningScene::part(const std::string& name, std::source_location where) const {
+    return eng::requireNode(mStoryRoot, name, where);
+}
 
 eng::NodePtr OpeningScene::text(int n) const {
     char name[32];

@@ -1,12 +1,13 @@
 #include "story/true_ending_scene.hpp"
 
 #include "engine/layout_loader.hpp"
+#include "engine/node_path.hpp"
 #include "services/google_analytics.hpp"
 
 TrueEndingScene::~TrueEndingScene() = default;
 
 bool TrueEndingScene::setup() {
-    mStoryRoot = eng::LayoutLoader::load("res/TrueEndingScene.csb");
+    mStoryRoot = eng::requireLayout("res/TrueEndingScene.csb");
     if (!mStoryRoot) return false;
     positionFillDefference(mStoryRoot);
     addChild(mStoryRoot, 1);
