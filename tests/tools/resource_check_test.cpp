@@ -1,6 +1,6 @@
 // The build's resource check on a small broken game (tests/fixtures/resource_check): every kind of
-// missing name, and a letter no installed font has, is listed with who asks for it; nothing that is there
-// or only talked about is.
+// missing name (files, pictures, sounds, the nodes the code looks up), and a letter no installed
+// font has, is listed with who asks for it; nothing that is there or only talked about is.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -38,17 +38,19 @@ TEST(ResourceCheck, ListsEveryMissingNameWithWhoAsks) {
              "chara_02.png: no sprite frame of a loaded sheet and no picture file (asked for by frame/screen.cpp:8 chara_%02d.png)",
              "thing_%02d.png: a name built at run time that tools/resource_check/name_ranges.cpp has no range for",
              "sound 29: not in sounds.plist",
+             "btnGone: no node of that name in any layout (asked for by frame/screen.cpp:12)",
              "U+10600 \xF0\x90\x98\x80: a letter no installed font has (asked for by settings.plist: tmeet/0/0/tmeet)",
          })
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
-    EXPECT_NE(r.output.find("resource_check: 9 missing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("resource_check: 10 missing"), std::string::npos) << r.output;
 }
 
 TEST(ResourceCheck, FindsWhatIsThereAndIgnoresComments) {
     ToolRun r = checkFixture();
     // here.png is a frame whose picture is in the assets folder; chara_01.png's is in res/; the
-    // panel's label "面板 ☆" is in the font; the emoji of a tmeet is in the emoji font.
+    // panel's label "面板 ☆" is in the font; the emoji of a tmeet is in the emoji font; the nodes
+    // the code looks up by name are in the panel, however the lookups nest.
     EXPECT_EQ(r.output.find("commented.png"), std::string::npos) << r.output;
-    for (const char* name : {"here.png:", "chara_01.png:", "art/here.png:", "res/Panel.csb:", "res/sheet.plist:", "sound 20:", "U+2606", "U+1F600"})
+    for (const char* name : {"here.png:", "chara_01.png:", "art/here.png:", "res/Panel.csb:", "res/sheet.plist:", "sound 20:", "mark:", "fire:", "title:", "btnTalkedOf", "U+2606", "U+1F600"})
         EXPECT_EQ(r.output.find(std::string("\n  ") + name), std::string::npos) << name << "\n" << r.output;
 }

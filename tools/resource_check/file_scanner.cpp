@@ -67,6 +67,22 @@ eng::Value readPropertyList(const std::string& text, std::string* error) {
 
 }  // namespace
 
+namespace {
+void collectNames(const json& node, std::vector<std::string>& out) {
+    if (!node.is_object()) return;
+    if (node.contains("name") && node["name"].is_string()) out.push_back(node["name"].get<std::string>());
+    if (node.contains("children") && node["children"].is_array())
+        for (const auto& c : node["children"]) collectNames(c, out);
+}
+}  // namespace
+
+std::vector<std::string> FileScanner::layoutNodeNames(const std::string& text) {
+    std::vector<std::string> out;
+    auto doc = json::parse(text, nullptr, false);
+    if (!doc.is_discarded() && doc.is_object() && doc.contains("root")) collectNames(doc["root"], out);
+    return out;
+}
+
 std::vector<Want> FileScanner::layoutWants(const std::string& name, const std::string& text, std::string* error) {
     std::vector<Want> out;
     auto doc = json::parse(text, nullptr, false);

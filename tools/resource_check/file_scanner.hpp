@@ -14,6 +14,8 @@ class FileScanner {
 public:
     // name is the resource name ("res/DialogEnd.csb"), text the file's content. A file that does
     // not read gives a single want that cannot be met, with the reason as its kind of name.
+    // The names of every node of a layout, its root's too; none when it does not read.
+    static std::vector<std::string> layoutNodeNames(const std::string& text);
     static std::vector<Want> layoutWants(const std::string& name, const std::string& text, std::string* error);
     static std::vector<Want> propertyListWants(const std::string& name, const std::string& text, std::string* error);
     // The frames of a sprite sheet with the picture file of each (empty for a frame of the sheet's

@@ -53,9 +53,11 @@ std::vector<Missing> ResourceCheck::run() {
         if (w.kind == Kind::Sound) resolveSound(w);
         else if (w.kind == Kind::File) resolveFile(w);
         else if (w.kind == Kind::Words) resolveWords(w);
+        else if (w.kind == Kind::Node) mNodes.push_back(w);
         else mPictures.push_back(w);
     }
     for (const auto& p : mPictures) resolvePicture(p);
+    resolveNodes();
     reportLetters();
     for (auto& m : mMissing)
         if (m.want.kind != Kind::Words) m.askers = std::max(1, mSeen[keyOf(m.want)]);
@@ -95,8 +97,8 @@ void ResourceCheck::addSourceFile(const fs::path& file) {
             add({l.text, Kind::Words, rel + ":" + std::to_string(l.line)});
     for (const auto& n : SourceScanner::names(*text)) {
         std::string origin = rel + ":" + std::to_string(n.line);
-        if (n.form == SourceName::Form::Sound) {
-            add({n.text, Kind::Sound, origin});
+        if (n.form == SourceName::Form::Sound || n.form == SourceName::Form::Node) {
+            add({n.text, n.form == SourceName::Form::Sound ? Kind::Sound : Kind::Node, origin});
             continue;
         }
         if (n.form == SourceName::Form::Plain) {
@@ -179,6 +181,21 @@ void ResourceCheck::resolveWords(const Want& w) {
 void ResourceCheck::reportLetters() {
     for (const auto& [letter, found] : mMissingLetters)
         mMissing.push_back({found.first, "a letter no installed font has", found.second});
+}
+
+// A node name the code looks up must be the name of a node in some layout on the search path.
+void ResourceCheck::resolveNodes() {
+    std::set<std::string> names;
+    for (const auto& dir : eng::FileUtils::get().searchPaths()) {
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); ++it) {
+            if (it->path().extension() != ".csb") continue;
+            auto text = eng::FileUtils::readFile(it->path().string());
+            for (auto& n : FileScanner::layoutNodeNames(text.value_or(""))) names.insert(n);
+        }
+    }
+    for (const auto& w : mNodes)
+        if (!names.count(w.name)) miss(w, "no node of that name in any layout");
 }
 
 void ResourceCheck::resolvePicture(const Want& w) {

@@ -46,6 +46,7 @@ private:
     void resolveSound(const Want& w);
     void resolvePicture(const Want& w);
     void resolveWords(const Want& w);
+    void resolveNodes();
     void reportLetters();
     void miss(const Want& w, const std::string& why);
 
@@ -54,6 +55,7 @@ private:
     eng::Value mSounds;
     std::vector<Want> mQueue;
     std::vector<Want> mPictures;  // checked once every sheet is known
+    std::vector<Want> mNodes;     // node names the code looks up, checked against every layout
     std::set<std::string> mFrames;
     LetterCheck mLetters;
     bool mLettersOpen = false;

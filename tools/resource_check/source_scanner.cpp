@@ -44,6 +44,29 @@ void skipCharLiteral(const std::string& s, size_t& i) {
     ++i;
 }
 
+// The source with its comments blanked out, line breaks kept, so that a search of the code finds
+// neither what a comment talks about nor the wrong line.
+std::string withoutComments(const std::string& s) {
+    std::string out = s;
+    int line = 0;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '"') {
+            std::string text;
+            readLiteral(s, i, text, line);
+        } else if (s[i] == '\'') {
+            skipCharLiteral(s, i);
+        } else if (s[i] == '/' && i + 1 < s.size() && (s[i + 1] == '/' || s[i + 1] == '*')) {
+            size_t from = i;
+            skipComment(s, i, line);
+            for (size_t k = from; k < std::min(i, s.size()); ++k)
+                if (out[k] != '\n') out[k] = ' ';
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<Literal> SourceScanner::literals(const std::string& s) {
@@ -76,6 +99,28 @@ bool SourceScanner::isResourceName(const std::string& text) {
     return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](const char* e) { return endsWith(text, e); });
 }
 
+// Node names looked up as written: requireNode(root, "bg/spriteDialog") and requireButton, each step
+// of the path a name some layout must have.
+void SourceScanner::addNodeNames(const std::string& text, std::vector<SourceName>& out) {
+    const std::string source = withoutComments(text);
+    static const std::regex lookup(R"re(require(?:Node|Button)\(\s*[^,;()]*(?:\([^()]*\))?\s*,\s*"([^"]*)")re");
+    int line = 1;
+    size_t from = 0;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), lookup); it != std::sregex_iterator(); ++it) {
+        size_t at = size_t(it->position());
+        line += int(std::count(source.begin() + long(from), source.begin() + long(at), '\n'));
+        from = at;
+        std::string path = (*it)[1].str();
+        for (size_t b = 0; b <= path.size();) {
+            size_t e = std::min(path.find('/', b), path.size());
+            std::string step = path.substr(b, e - b);
+            if (!step.empty() && step != "." && step.find('%') == std::string::npos)
+                out.push_back({SourceName::Form::Node, step, line});
+            b = e + 1;
+        }
+    }
+}
+
 std::vector<SourceName> SourceScanner::names(const std::string& source) {
     std::vector<SourceName> out;
     auto lits = literals(source);
@@ -98,6 +143,7 @@ std::vector<SourceName> SourceScanner::names(const std::string& source) {
         from = at;
         out.push_back({SourceName::Form::Sound, (*it)[1].str(), line});
     }
+    addNodeNames(source, out);
     return out;
 }
 

@@ -9,6 +9,7 @@ enum class Kind {
     File,     // a file on the search path (a layout, a sheet, a particle file, a font, a sound)
     Sound,    // a number of "sounds.plist"
     Words,    // a text the game shows: every letter of it must be in the labels' font
+    Node,     // a node name the code looks up: some layout must have a node of that name
 };
 
 struct Want {
