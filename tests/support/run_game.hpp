@@ -1,4 +1,5 @@
-// Runs the game as a separate process, headless, on a fresh save, and collects what it printed.
+// Runs the game as a separate process, headless, on a fresh save, or another command through the
+// shell, and collects what it printed.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "tools/child/child_process.hpp"
 
 namespace tmtest {
 
@@ -29,14 +34,22 @@ inline Played runCommand(const std::string& command) {
     return r;
 }
 
+// Plays `script` headless on a fresh save; `options` are more words of the command line (no
+// quoting: split at spaces).
 inline Played playScript(const std::string& script, const std::string& options) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tm-play-XXXXXX").string();
     std::filesystem::path dir = mkdtemp(tmpl.data());
     std::ofstream(dir / "play.tms") << script;
+    std::vector<std::string> args = {TM_TMITTER,  "--headless", "--clock", "1767225600", "--seed", "3",
+                                     "--data-dir", (dir / "data").string(), "--script", (dir / "play.tms").string()};
+    std::istringstream words(options);
+    for (std::string w; words >> w;) args.push_back(w);
     // Tests never ask the real ad-configuration service, whatever the machine's settings say.
-    std::string cmd = "TMITTER_AD_CONFIG_URL= " + std::string(TM_TMITTER) + " --headless --clock 1767225600 --seed 3 " + options +
-                      " --data-dir " + (dir / "data").string() + " --script " + (dir / "play.tms").string();
-    Played r = runCommand(cmd);
+    child::Process game({args, (dir / "output.txt").string(), {"TMITTER_AD_CONFIG_URL="}, {}});
+    Played r{game.wait(), ""};
+    std::stringstream text;
+    text << std::ifstream(dir / "output.txt").rdbuf();
+    r.output = text.str();
     std::filesystem::remove_all(dir);
     return r;
 }
