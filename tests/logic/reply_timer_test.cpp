@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/app_main.hpp"
@@ -15,6 +16,7 @@
 #include "logic/reply_countdown.hpp"
 #include "logic/reply_waits.hpp"
 #include "support/feed_world.hpp"
+#include "tools/child/child_process.hpp"
 
 using namespace state;
 using tmtest::kFrame;
@@ -313,15 +315,16 @@ TEST(ReplyWaitsAcrossRuns, TheTimeTheGameWasClosedCountsAtTheNextStart) {
     std::filesystem::path dir = mkdtemp(tmpl.data());
     auto play = [&](int64_t clock, const std::string& script) {
         std::ofstream(dir / "play.tms") << script;
-        std::string cmd = std::string(TM_TMITTER) + " --headless --seed 3 --clock " + std::to_string(clock) +
-                          " --story " TM_FIXTURES "/story/feed.plist --data-dir " + (dir / "data").string() +
-                          " --script " + (dir / "play.tms").string() + " 2>&1";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 512> buf{};
-        while (p && fgets(buf.data(), int(buf.size()), p)) out += buf.data();
-        int raw = p ? pclose(p) : -1;
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
+        child::Process game({{TM_TMITTER, "--headless", "--seed", "3", "--clock", std::to_string(clock), "--story",
+                              TM_FIXTURES "/story/feed.plist", "--data-dir", (dir / "data").string(), "--script",
+                              (dir / "play.tms").string()},
+                             (dir / "output.txt").string(),
+                             {},
+                             {}});
+        int status = game.wait();
+        std::stringstream out;
+        out << std::ifstream(dir / "output.txt").rdbuf();
+        EXPECT_EQ(status, 0) << out.str();
     };
     play(kNewYear, "set bool tutorial_end true\n"
                    "set bool follower_release1 true\n"
