@@ -2,10 +2,7 @@
 // a replaced screen left alone, and the notices with their hour window in the story's zone.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
