@@ -42,8 +42,8 @@ Misses& misses() {
 }
 
 // "frame/dialogs.cpp:96": the file from the source folder on, and the line.
-std::string placeOf(const std::source_location& where) {
-    std::string file = where.file_name();
+std::string placeOf(const CodePlace& where) {
+    std::string file = where.file;
     for (const char* top : {"/engine/", "/host/", "/state/", "/logic/", "/services/", "/sound/", "/frame/",
                             "/screens/", "/story/", "/app/", "/script/", "/tests/"}) {
         size_t at = file.rfind(top);
@@ -52,10 +52,10 @@ std::string placeOf(const std::source_location& where) {
             break;
         }
     }
-    return file + ":" + std::to_string(where.line());
+    return file + ":" + std::to_string(where.line);
 }
 
-void miss(const std::string& what, const std::source_location& where) {
+void miss(const std::string& what, const CodePlace& where) {
     std::string place = placeOf(where), line = what + " (" + place + ")";
     std::function<void(const std::string&)> hook;
     {
@@ -71,7 +71,7 @@ std::string nameOf(const NodePtr& root) { return root ? root->getName() : std::s
 
 }  // namespace
 
-NodePtr requireNode(const NodePtr& root, const std::string& path, std::source_location where) {
+NodePtr requireNode(const NodePtr& root, const std::string& path, CodePlace where) {
     NodePtr found = findNodeByPath(root, path);
     if (!found) {
         std::string in = root ? " in \"" + nameOf(root) + "\"" : " (no parent to look in)";
@@ -80,14 +80,14 @@ NodePtr requireNode(const NodePtr& root, const std::string& path, std::source_lo
     return found;
 }
 
-std::shared_ptr<Button> requireButton(const NodePtr& root, const std::string& path, std::source_location where) {
+std::shared_ptr<Button> requireButton(const NodePtr& root, const std::string& path, CodePlace where) {
     NodePtr found = requireNode(root, path, where);
     auto button = std::dynamic_pointer_cast<Button>(found);
     if (found && !button) miss("node \"" + path + "\" in \"" + nameOf(root) + "\" is no button", where);
     return button;
 }
 
-NodePtr requireLayout(const std::string& file, std::source_location where) {
+NodePtr requireLayout(const std::string& file, CodePlace where) {
     NodePtr root = LayoutLoader::load(file);
     if (!root) miss("missing layout \"" + file + "\": " + LayoutLoader::lastError(), where);
     return root;

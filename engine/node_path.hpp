@@ -4,12 +4,19 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include "engine/node.hpp"
 
 namespace eng {
+
+// Where in the code a lookup was made, filled in with the caller's file and line when left out.
+// (std::source_location is not in every compiler the game is built with: the fuzz targets' clang.)
+struct CodePlace {
+    const char* file;
+    int line;
+    CodePlace(const char* f = __builtin_FILE(), int l = __builtin_LINE()) : file(f), line(l) {}
+};
 
 // The root itself for an empty path or "."; null when a step finds nothing.
 NodePtr findNodeByPath(const NodePtr& root, const std::string& path);
@@ -19,12 +26,12 @@ NodePtr findNodeByPath(const NodePtr& root, const std::string& path);
 // \"DialogEnd\" (frame/dialogs.cpp:96)"), counted, and told to the miss hook every time; the
 // caller still gets null and carries on without the part.
 NodePtr requireNode(const NodePtr& root, const std::string& path,
-                    std::source_location where = std::source_location::current());
+                    CodePlace where = {});
 class Button;
 std::shared_ptr<Button> requireButton(const NodePtr& root, const std::string& path,
-                                      std::source_location where = std::source_location::current());
+                                      CodePlace where = {});
 // The root of a layout file (LayoutLoader::load); a file that is missing or broken is a miss.
-NodePtr requireLayout(const std::string& file, std::source_location where = std::source_location::current());
+NodePtr requireLayout(const std::string& file, CodePlace where = {});
 
 // How many lookups have missed in this process.
 size_t missingNodeCount();

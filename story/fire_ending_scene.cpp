@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kCounter = "countUp";
 
 eng::LabelPtr labelAt(const eng::NodePtr& root, const std::string& path,
-                      std::source_location where = std::source_location::current()) {
+                      eng::CodePlace where = {}) {
     return std::dynamic_pointer_cast<eng::Label>(eng::requireNode(root, path, where));
 }
 

@@ -156,7 +156,7 @@ void OpeningScene::onStartTapped() {
     changeScreen(kScreenTimeline, eng::Transition::fade(1.5f, eng::Color3B::white()), true);
 }
 
-eng::NodePtr OpeningScene::part(const std::string& name, std::source_location where) const {
+eng::NodePtr OpeningScene::part(const std::string& name, eng::CodePlace where) const {
     return eng::requireNode(mStoryRoot, name, where);
 }
 

@@ -3,9 +3,9 @@
 // editor, after the sixth a start button leads onto the timeline. Nothing of it is stored but
 // the fact that it was finished ("show_opening").
 #pragma once
-#include <source_location>
 #include <string>
 
+#include "engine/node_path.hpp"
 #include "frame/common.hpp"
 
 class OpeningScene : public Common {
@@ -28,7 +28,7 @@ private:
     void setButtonHandlers();
     void onOkTapped();
     void onStartTapped();
-    eng::NodePtr part(const std::string& name, std::source_location where = std::source_location::current()) const;
+    eng::NodePtr part(const std::string& name, eng::CodePlace where = {}) const;
     eng::NodePtr text(int n) const;
 
     bool mSkipping = false;  // from a tap until 2.5 s after it

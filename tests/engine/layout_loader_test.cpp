@@ -2,7 +2,12 @@
 // name paths, and broken files come back as null with a message instead of a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/director.hpp"
+#include "engine/log.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/label.hpp"
 #include "engine/layout_loader.hpp"
@@ -12,6 +17,7 @@
 #include "engine/ui_button.hpp"
 #include "engine/ui_layout.hpp"
 #include "engine/ui_list_view.hpp"
+#include "support/missing_nodes.hpp"
 
 using namespace eng;
 
@@ -160,4 +166,24 @@ TEST_F(LayoutLoaderTest, RegisteredTypesBuildTheirNodesAndPlaceTheirChildren) {
     ASSERT_TRUE(root) << LayoutLoader::lastError();
     EXPECT_EQ(root->getChildByName("inner")->getTag(), 3);
     EXPECT_TRUE(root->getChildByName("inner")->getChildByName("book"));
+}
+
+// A lookup that finds nothing names what was missing and the caller's own file and line, once.
+TEST(RequiredNodes, AMissNamesTheNodeAndTheLineThatAskedOnce) {
+    tmtest::ExpectMissingNodes expected;
+    std::vector<std::string> lines;
+    eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    auto root = eng::Node::create();
+    root->setName("DialogTest");
+    int asked = __LINE__ + 2;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(eng::requireNode(root, "btnGone"), nullptr);
+    eng::setLogSink(nullptr);
+    std::string said = "missing node \"btnGone\" in \"DialogTest\" (";
+    std::string place = "layout_loader_test.cpp:" + std::to_string(asked) + ")";
+    auto names = [&](const std::string& l) {
+        return l.starts_with(said) && l.ends_with(place);
+    };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), names), 1) << (lines.empty() ? "" : lines[0]);
+    EXPECT_EQ(expected.seen(), 2u);
 }
