@@ -227,6 +227,7 @@ bool ScriptRunner::runSlice(double budget) {
             for (long i = 0; i < kBatch && mFramesLeft > 0; ++i, --mFramesLeft) mApp.step(kFrame);
             continue;
         }
+        if (mNext >= mLines.size() && !readMore(true)) continue;  // the file's next line, or its end
         const ScriptLine& line = mLines[mNext++];
         std::string message;
         report(line, runLine(line, message), message);
