@@ -19,6 +19,16 @@ add_custom_command(OUTPUT ${TM_ICON_DIR}/icons.stamp
                    COMMENT "Drawing the desktop's icons of the game")
 add_custom_target(desktop_icons ALL DEPENDS ${TM_ICON_DIR}/icons.stamp)
 
+# The same drawing at the sizes the browser build's page names in its manifest.
+set(TM_WEB_ICON_DIR ${CMAKE_BINARY_DIR}/web-icons)
+add_custom_command(OUTPUT ${TM_WEB_ICON_DIR}/icons.stamp
+                   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                           $<TARGET_FILE:asset_gen> --web-icons ${TM_PACKAGING}/tmitter.svg ${TM_WEB_ICON_DIR}
+                   COMMAND ${CMAKE_COMMAND} -E touch ${TM_WEB_ICON_DIR}/icons.stamp
+                   DEPENDS asset_gen ${TM_PACKAGING}/tmitter.svg
+                   COMMENT "Drawing the page's icons of the game")
+add_custom_target(web_icons DEPENDS ${TM_WEB_ICON_DIR}/icons.stamp)
+
 set(TM_SHARE ${CMAKE_INSTALL_DATADIR}/tmitter)
 install(TARGETS tmitter tmitter-story RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The art's and the sounds' text sources stay behind: the game reads what was made from them.

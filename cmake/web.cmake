@@ -6,9 +6,11 @@
 #   TM_WEB_DEPS     the libraries' prefix (include/, lib/)
 #   TM_WEB_ASSETS   the pictures and sounds a native build drew (its assets/ folder)
 #   TM_WEB_FONTS    the faces to ship and their table (faces.txt), made by scripts/web-fonts
+#   TM_WEB_ICONS    the page's icons a native build drew (its web-icons/ folder)
 set(TM_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-web/deps" CACHE PATH "The web build's libraries")
 set(TM_WEB_ASSETS "${CMAKE_SOURCE_DIR}/build/assets" CACHE PATH "The pictures and sounds of a native build")
 set(TM_WEB_FONTS "${CMAKE_BINARY_DIR}/fonts" CACHE PATH "The faces the page ships")
+set(TM_WEB_ICONS "${CMAKE_SOURCE_DIR}/build/web-icons" CACHE PATH "The page's icons of a native build")
 
 add_compile_options(-pthread)
 add_link_options(-pthread)
@@ -73,6 +75,25 @@ add_custom_command(OUTPUT ${WEB_PACKAGE} ${WEB_OUT}/tmitter-data.js
                    COMMENT "Packing the resources for the page")
 add_custom_target(web_data ALL DEPENDS ${WEB_PACKAGE})
 
-foreach(page index.html page.js)
+foreach(page index.html page.js manifest.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${WEB_OUT}/${page} COPYONLY)
 endforeach()
+set(TM_WEB_ICON_FILES "")
+foreach(size 180 192 512)
+  configure_file(${TM_WEB_ICONS}/icon-${size}.png ${WEB_OUT}/icons/icon-${size}.png COPYONLY)
+  list(APPEND TM_WEB_ICON_FILES icons/icon-${size}.png)
+endforeach()
+
+# The service worker keeps every file the page loads, under a version made of their digest.
+set(TM_WEB_CACHED index.html page.js manifest.webmanifest tmitter.js tmitter.wasm tmitter.worker.js
+    tmitter-data.js tmitter.data ${TM_WEB_ICON_FILES})
+string(REPLACE ";" "," TM_WEB_CACHED_ARG "${TM_WEB_CACHED}")  # one argument on the command line
+add_custom_command(OUTPUT ${WEB_OUT}/sw.js
+                   COMMAND ${CMAKE_COMMAND} -DOUT=${WEB_OUT} -DSOURCE=${CMAKE_SOURCE_DIR}/web/sw.js
+                           -DFILES=${TM_WEB_CACHED_ARG} -P ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
+                   DEPENDS tmitter ${WEB_PACKAGE} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
+                           ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
+                           ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
+                   COMMENT "Writing the page's service worker")
+add_custom_target(web_sw ALL DEPENDS ${WEB_OUT}/sw.js)
+

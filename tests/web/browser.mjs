@@ -7,7 +7,7 @@ import {execFileSync} from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
-               '.png': 'image/png', '.json': 'application/json'};
+               '.png': 'image/png', '.json': 'application/json', '.webmanifest': 'application/manifest+json'};
 
 // Serves each URL prefix from its folder (the longest prefix first), on 127.0.0.1 at a free port.
 export function serve(mounts) {

@@ -35,4 +35,11 @@ bool drawIconSizes(const std::filesystem::path& svg, const std::filesystem::path
     return true;
 }
 
+bool drawWebIcons(const std::filesystem::path& svg, const std::filesystem::path& outDir, std::string* error) {
+    for (int size : kWebIconSizes) {
+        if (!drawOne(svg, size, outDir / ("icon-" + std::to_string(size) + ".png"), error)) return false;
+    }
+    return true;
+}
+
 }  // namespace assetgen

@@ -13,4 +13,8 @@ inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 bool drawIconSizes(const std::filesystem::path& svg, const std::filesystem::path& outDir, const std::string& name,
                    std::string* error);
 
+// The page's icons, for its manifest and the phones' home screens: OUT_DIR/icon-<N>.png.
+inline constexpr int kWebIconSizes[] = {180, 192, 512};
+bool drawWebIcons(const std::filesystem::path& svg, const std::filesystem::path& outDir, std::string* error);
+
 }  // namespace assetgen

@@ -3,6 +3,7 @@
 // res/sound/tracks.txt, into OUT_DIR/res, a folder the game searches like its own res folder.
 // Run by the build; fails the build on any broken source.
 //   asset_gen --icons SVG OUT_DIR NAME: the desktop's icons of the game (icon_sizes.hpp).
+//   asset_gen --web-icons SVG OUT_DIR: the page's icons (icon_sizes.hpp).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,8 +44,16 @@ int icons(const fs::path& svg, const fs::path& outDir, const std::string& name) 
     return 1;
 }
 
+int webIcons(const fs::path& svg, const fs::path& outDir) {
+    std::string error;
+    if (assetgen::drawWebIcons(svg, outDir, &error)) return 0;
+    std::fprintf(stderr, "asset_gen: %s\n", error.c_str());
+    return 1;
+}
+
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--icons") return icons(argv[2], argv[3], argv[4]);
+    if (argc == 4 && std::string(argv[1]) == "--web-icons") return webIcons(argv[2], argv[3]);
     if (argc != 3) {
         std::fprintf(stderr, "usage: asset_gen RES_DIR OUT_DIR\n");
         return 2;
