@@ -78,6 +78,30 @@
     return btoa(s);
   }
 
+  // Browsers let a page make sound only after a touch, a click or a key: the first one wakes the
+  // game's sound, and a hidden page falls silent until it is shown again.
+  let heard = false;
+  function audioContext() { return Module.SDL2 && Module.SDL2.audioContext; }
+  function wakeSound() {
+    const context = audioContext();
+    if (!context) return;
+    heard = true;
+    if (context.state === 'suspended' && document.visibilityState === 'visible') context.resume();
+  }
+  for (const type of ['pointerdown', 'touchend', 'keydown']) window.addEventListener(type, wakeSound, {capture: true, passive: true});
+  document.addEventListener('visibilitychange', () => {
+    const context = audioContext();
+    if (!context) return;
+    if (document.visibilityState === 'hidden') context.suspend();
+    else if (heard) context.resume();
+  });
+
+  // The installed game starts and plays with no network from its second start on (sw.js). A
+  // scripted play loads the files afresh, as a test wants.
+  if (!scripted && 'serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.error('offline: no service worker', String(error)));
+  }
+
   window.Module = {
     canvas: document.getElementById('canvas'),
     preRun: [prepare],
