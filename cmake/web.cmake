@@ -59,7 +59,10 @@ set(TM_WEB_LINK
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,UTF8ToString,stringToNewUTF8]"
     "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
-    -sENVIRONMENT=web,worker -sTOTAL_STACK=1048576)
+    -sENVIRONMENT=web,worker -sTOTAL_STACK=1048576
+    # SDL's sound in the browser calls two of emscripten's helpers from its inline JavaScript,
+    # which names no dependencies (in a file: the link line would double their "$").
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-deps.json)
 target_link_options(tmitter PRIVATE ${TM_WEB_LINK})
 
 # What the page loads into its file system: the shipped resources (not their sources), the drawn
