@@ -227,7 +227,7 @@ bool ScriptRunner::runSlice(double budget) {
             for (long i = 0; i < kBatch && mFramesLeft > 0; ++i, --mFramesLeft) mApp.step(kFrame);
             continue;
         }
-        if (mNext >= mLines.size() && !readMore(true)) continue;  // the file's next line, or its end
+        if (mNext >= mLines.size() && !readMore(true)) break;  // the script is read as it is played
         const ScriptLine& line = mLines[mNext++];
         std::string message;
         report(line, runLine(line, message), message);
