@@ -1,5 +1,6 @@
 // The page around the game: the save in the browser's storage (IndexedDB), the query of a
-// scripted play (script, story, clock, seed, save), a restart as a reload that goes on with the
+// scripted play (script, story, clock, seed, save; live: the script plays on the visible game at
+// its frame rate, and the game goes on taking the player's input after it), a restart as a reload that goes on with the
 // rest of the script, and what a script hands to its driver: "script exit N" on the console and
 // in the title, and each "shot NAME" as a PNG (tmitterShot(name, base64) when the driver
 // defines it, else a console line).
@@ -36,7 +37,8 @@
   function gameArguments() {
     const args = ['--data-dir', saveDir];
     if (!scripted) return args;
-    args.push('--headless', '--script', '/run/script.tms');
+    if (!query.has('live')) args.push('--headless');
+    args.push('--script', '/run/script.tms');
     if (query.has('story')) args.push('--story', '/run/story.plist');
     const clock = pending ? pending.clock : query.get('clock');
     const seed = pending ? pending.seed : query.get('seed');

@@ -1,7 +1,8 @@
 // The page on an emulated phone: a touch screen, a phone's viewport at three device pixels to
-// the CSS pixel. The game fills the screen in its proportions at the device's pixel ratio, a
-// real touch tap through the browser's own touch events moves the game on, and once the page has
-// been loaded it loads again with its server gone, from its service worker.
+// the CSS pixel. The game fills the screen in its proportions at the device's pixel ratio; on a
+// timeline brought up by a live script (scripts/phone_feed.tms), a drag through the browser's own
+// touch events scrolls the list and a touch tap on a post changes the screen; and once the page
+// has been loaded it loads again with its server gone, from its service worker.
 //
 //   node phone.mjs [--game DIR]
 import path from 'node:path';
@@ -53,11 +54,36 @@ async function checkScreen(page) {
   if (m.scrollH > m.vh) fail('the page scrolls');
 }
 
+// The timeline of the live script, once the script has said it is there.
+async function openFeed(page, base) {
+  let ready, failed;
+  const shown = new Promise((resolve, reject) => { ready = resolve; failed = reject; });
+  await page.exposeFunction('tmitterShot', (name) => { if (name === 'ready.png') ready(); });
+  page.on('console', (m) => { if (/^script exit [1-9]/.test(m.text())) failed(new Error('the live script failed')); });
+  const query = new URLSearchParams({script: '/tests/web/scripts/phone_feed.tms', story: '/tests/fixtures/story/screens.plist',
+                                     clock: '1767226300', seed: '7', live: '1', save: 'phone-feed-' + process.pid});
+  await page.goto(base + '?' + query.toString());
+  await shown;
+}
+
+async function checkDrag(page) {
+  const before = await atRest(page);
+  const {box} = await canvasShot(page);
+  const x = box.x + box.width / 2;
+  const touch = await page.touchscreen.touchStart(x, box.y + box.height * 0.7);
+  for (let step = 1; step <= 10; ++step) {
+    await touch.move(x, box.y + box.height * (0.7 - 0.04 * step));
+    await pause(16);
+  }
+  await touch.end();
+  if ((await atRest(page)) === before) fail('a touch drag did not scroll the list');
+}
+
 async function checkTap(page) {
   const before = await atRest(page);
   const {box} = await canvasShot(page);
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-  for (let i = 0; i < 20; ++i) {
+  for (let i = 0; i < 30; ++i) {
     await pause(100);
     if ((await canvasShot(page)).picture !== before) return;
   }
@@ -80,7 +106,7 @@ async function checkOffline(page, server) {
 async function main() {
   const args = process.argv.slice(2);
   const game = path.resolve(args[0] === '--game' ? args[1] : path.join(root, 'build-web'));
-  const server = await serve({'/game/': game});
+  const server = await serve({'/game/': game, '/': root});
   const browser = await launchChromium();
   try {
     const page = await browser.newPage();
@@ -88,10 +114,13 @@ async function main() {
     page.on('console', (m) => process.stderr.write(m.text() + '\n'));
     page.on('pageerror', (e) => process.stderr.write('page error: ' + e.message + '\n'));
     await page.emulate({viewport: phone, userAgent});
-    await page.goto(`http://127.0.0.1:${server.port}/game/index.html?save=phone-${process.pid}`);
-    await started(page);
+    const base = `http://127.0.0.1:${server.port}/game/index.html`;
+    await openFeed(page, base);
     await checkScreen(page);
+    await checkDrag(page);
     await checkTap(page);
+    await page.goto(base + '?save=phone-' + process.pid);
+    await started(page);
     await checkOffline(page, server);
     console.log('phone: all checks passed');
   } finally {
