@@ -325,6 +325,9 @@ void Application::handle(const SDL_Event& e) {
         mRedraw = true;
         windowEvent(e.window.event);
         break;
+    // A touch screen (a phone's browser) comes here too: SDL turns the first finger that is down
+    // into the left button and leaves later fingers to SDL_FINGER* events, which the game, made
+    // for one finger at a time, does not take.
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) touches.began(toDesign(float(e.button.x), float(e.button.y)));
         break;
