@@ -89,12 +89,7 @@ void DesktopHost::showShareDialog(const std::string& text, const std::string& ap
 
 void DesktopHost::trackEvent(const std::string& category, const std::string& action, const std::string& label) {
     RecordingHost::trackEvent(category, action, label);
-    if (mDataDir.empty()) return;
-    std::filesystem::path file = std::filesystem::path(mDataDir) / analyticsFileName();
-    std::ofstream out(file, std::ios::app | std::ios::binary);
-    out << analyticsLine(eng::Clock::get().now(), category, action, label) << '\n';
-    out.flush();
-    if (!out) eng::log("analytics: could not write %s", file.string().c_str());
+    if (!mDataDir.empty()) appendAnalytics(mDataDir, eng::Clock::get().now(), category, action, label);
 }
 
 std::string DesktopHost::analyticsLine(long long time, const std::string& category, const std::string& action,
