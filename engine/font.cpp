@@ -179,10 +179,10 @@ std::optional<FaceFile> findFamily(const std::string& family, bool bold) {
     return shippedFace(&family, weightName(bold));
 }
 
-// The shipped text faces hold every letter the page can show but emoji pictures, which come from
-// the emoji face where the page ships one.
-std::optional<FaceFile> findFaceWith(char32_t c) {
-    if (!isEmojiPicture(c)) return std::nullopt;
+// The shipped text faces hold every letter the page can show but the emoji, which come from the
+// emoji face where the page ships one: the pictures, and the symbols (❤, ☺) drawn as emoji when the
+// player picks them on a phone's emoji keyboard.
+std::optional<FaceFile> findFaceWith(char32_t) {
     static const auto emoji = shippedFace(nullptr, "emoji");
     return emoji;
 }
@@ -393,9 +393,13 @@ std::optional<size_t> Font::faceFor(char32_t c) {
     if (TTF_GlyphIsProvided32(mFaces[0].ttf, c)) return 0;
     auto file = findFaceWith(c);
     if (!file) return std::nullopt;
-    for (size_t i = 1; i < mFaces.size(); ++i)
-        if (mFaces[i].file.path == file->path && mFaces[i].file.index == file->index) return i;
-    return openFace(*file);
+    std::optional<size_t> face;
+    for (size_t i = 1; i < mFaces.size() && !face; ++i)
+        if (mFaces[i].file.path == file->path && mFaces[i].file.index == file->index) face = i;
+    if (!face) face = openFace(*file);
+    // The face offered may lack it too (the page's one emoji face for every other letter).
+    if (face && !TTF_GlyphIsProvided32(mFaces[*face].ttf, c)) return std::nullopt;
+    return face;
 }
 
 void Font::close() {
