@@ -2,7 +2,7 @@
 // status (0, 1 or 2), as tests/run-script does for the desktop build.
 //
 //   node play.mjs SCRIPT [--story FILE] [--clock EPOCH] [--seed N] [--save NAME] [--shots DIR]
-//                        [--reload-after SECONDS] [--then SCRIPT] [--game DIR]
+//                        [--reload-after SECONDS] [--then SCRIPT] [--game DIR] [--junk-save]
 //
 // It serves the repository on loopback with the headers WebAssembly threads need, opens
 // game/index.html?script=… in Debian's Chromium (CHROME, else chromium on the PATH), prints the
@@ -10,14 +10,16 @@
 // page's "script exit N". --reload-after reloads the page once, that long after it started, to
 // show that a reload comes back to the same game. --then loads the page anew on the same save once
 // the script has ended well, with the next script, and ends on that one's status: the browser's
-// own reload, with nothing but the save carried over.
+// own reload, with nothing but the save carried over. --junk-save puts a file that is no save where
+// the page's save is, once the save folder is read from the browser's storage and before the game
+// starts, as a save damaged on the disk would be found.
 import fs from 'node:fs';
 import path from 'node:path';
 import {serve, launchChromium} from './browser.mjs';
 
 function options(argv) {
   const o = {script: null, story: null, clock: '1767225600', seed: '7', save: null, shots: null,
-             reloadAfter: 0, then: null, game: null, timeout: 600};
+             reloadAfter: 0, then: null, game: null, timeout: 600, junkSave: false};
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => argv[++i];
@@ -30,11 +32,30 @@ function options(argv) {
     else if (a === '--then') o.then = value();
     else if (a === '--game') o.game = value();
     else if (a === '--timeout') o.timeout = Number(value());
+    else if (a === '--junk-save') o.junkSave = true;
     else if (!o.script) o.script = a;
     else throw new Error('unknown argument ' + a);
   }
   if (!o.script) throw new Error('usage: node play.mjs SCRIPT [--story FILE] …');
   return o;
+}
+
+// Runs in the page before its scripts: the page's Module, once set, writes the junk file first
+// thing when the runtime is ready (the save folder is read from the browser's storage by then).
+function junkSave(file) {
+  let module;
+  Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set(m) {
+    if (m && !m.tmJunkSave) {
+      const start = m.onRuntimeInitialized;
+      m.tmJunkSave = true;
+      m.onRuntimeInitialized = function () {
+        FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+        FS.writeFile(file, '<plist><dict/></plist> is not a save\n');
+        return start.apply(this, arguments);
+      };
+    }
+    module = m;
+  }});
 }
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -55,6 +76,7 @@ async function main() {
     const page = await browser.newPage();
     await page.setViewport({width: 640, height: 1136});
     page.setDefaultTimeout(300000);  // loading the game on a busy machine is not judged here
+    if (o.junkSave) await page.evaluateOnNewDocument(junkSave, '/save/' + query.get('save') + '/save.db');
     if (o.shots) fs.mkdirSync(o.shots, {recursive: true});
     await page.exposeFunction('tmitterShot', (name, data) => {
       const file = path.resolve(o.shots || '.', name);
