@@ -3,13 +3,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "script/script_runner.hpp"
 #include "engine/clock.hpp"
+#include "engine/director.hpp"
+#include "frame/common.hpp"
+#include "logic/reply_waits.hpp"
 #include "services/platform.hpp"
+#include "services/shown_screen.hpp"
 #include "state/key_lookup.hpp"
 
 namespace app {
@@ -50,8 +56,40 @@ LineResult measure(const ScriptLine& l, std::string& m) {
     return LineResult::Ok;
 }
 
+// The once-per-second tick of the running screen (Common::secCountDown), N times in a row, each
+// until what it hands back through the main-thread queue has run, as one frame runs them; the
+// save's writes after each are left out of the time, as the second between two ticks gives them:
+//   time-ticks ticks=N waiting=<followers owed an answer> us_per_tick=<µs>
+LineResult timeTicks(const ScriptLine& l, std::string& m) {
+    long ticks = l.words.size() == 1 ? std::atol(l.words[0].c_str()) : 0;
+    auto screen = std::dynamic_pointer_cast<Common>(ShownScreen::current());
+    eng::Store* store = Platform::get().store;
+    if (ticks <= 0 || !screen || !store) {
+        m = ticks <= 0 ? "usage: time-ticks N (N > 0)" : "no game screen is running";
+        return LineResult::Error;
+    }
+    int waiting = 0;
+    for (int f = 1; f <= logic::kStoryFollowers; ++f) waiting += screen->isWaitReply(f);
+    eng::MainQueue& queue = eng::Director::get().mainQueue();
+    std::chrono::steady_clock::duration spent{};
+    for (long i = 0; i < ticks; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        screen->secCountDown(1.0f);
+        queue.drain();
+        spent += std::chrono::steady_clock::now() - start;
+        store->sync();
+    }
+    double us = std::chrono::duration<double, std::micro>(spent).count() / double(ticks);
+    std::printf("time-ticks ticks=%ld waiting=%d us_per_tick=%.2f\n", ticks, waiting, us);
+    std::fflush(stdout);
+    return LineResult::Ok;
+}
+
 }  // namespace
 
-void addMeasureCommands(ScriptRunner& runner) { runner.addCommand("measure", measure); }
+void addMeasureCommands(ScriptRunner& runner) {
+    runner.addCommand("measure", measure);
+    runner.addCommand("time-ticks", timeTicks);
+}
 
 }  // namespace app
