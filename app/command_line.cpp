@@ -24,8 +24,8 @@ bool parseFault(const std::string& spec, eng::StoreFaults& f) {
     if (eq == std::string::npos) return false;
     std::string name = spec.substr(0, eq), value = spec.substr(eq + 1);
     if (name == "flush-journal") f.journal = value;
-    else if (name == "flush-stop-at") return parseInt(value, f.stopAt, 1, 1L << 40);
-    else if (name == "flush-fail") return parseInt(value, f.failFrom, 1, 1L << 40);
+    else if (name == "flush-stop-at") return parseInt(value, f.stopAt, 1, 1LL << 40);
+    else if (name == "flush-fail") return parseInt(value, f.failFrom, 1, 1LL << 40);
     else return false;
     return !value.empty();
 }
