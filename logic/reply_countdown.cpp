@@ -1,8 +1,9 @@
 #include "logic/reply_countdown.hpp"
 
 #include <future>
-#include <thread>
+#include <memory>
 
+#include "engine/worker.hpp"
 #include "logic/reply_waits.hpp"
 #include "state/keys.hpp"
 
@@ -17,15 +18,17 @@ std::vector<ReplyCountdown::Wait> ReplyCountdown::waitsOf(const eng::Store& stor
 
 void ReplyCountdown::start(eng::MainQueue& queue, std::vector<Wait> waits, Step step) {
     if (waits.empty()) return;
-    std::promise<void> queued;
-    std::future<void> handedOver = queued.get_future();
-    std::thread([step = std::move(step), waits = std::move(waits), &queue, queued = std::move(queued)]() mutable {
+    // Shared, not moved in: the job must be copyable, and the worker may still be inside
+    // set_value when this thread has woken and gone on.
+    auto queued = std::make_shared<std::promise<void>>();
+    std::future<void> handedOver = queued->get_future();
+    eng::runOffMainThread([step = std::move(step), waits = std::move(waits), &queue, queued] {
         for (const Wait& w : waits) {
             int left = w.seconds - 1;
             queue.post([step, w, left] { step(w, left); });
         }
-        queued.set_value();
-    }).detach();
+        queued->set_value();
+    });
     handedOver.wait();
 }
 
