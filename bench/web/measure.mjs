@@ -1,7 +1,8 @@
 // The browser build's figures for bench/run, in Google Benchmark's JSON form (report_targets
 // reads it): the bytes the page loads before its first frame as gzip would send them, the time
-// from navigation to the first frame against the desktop game's headless start, and ten minutes of
-// game time with seven followers waiting (bench/web/waiting.tms) in the page against natively.
+// from navigation to the first frame against the desktop game's headless start, and the
+// once-per-second tick with seven followers waiting (bench/web/waiting.tms, then the script line
+// time-ticks) in WebAssembly against natively.
 //
 //   node bench/web/measure.mjs NATIVE_TMITTER OUT.json
 import fs from 'node:fs';
@@ -16,14 +17,24 @@ const game = path.join(root, 'build-web');
 const repetitions = 3;
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
-function withTen(minutes) {
-  const file = path.join(os.tmpdir(), `tmitter-waiting-${minutes}.tms`);
+const ticks = 600;
+const tickLine = /^time-ticks ticks=\d+ waiting=(\d+) us_per_tick=([\d.]+)$/m;
+
+function tickScript() {
+  const file = path.join(os.tmpdir(), 'tmitter-waiting.tms');
   const base = fs.readFileSync(path.join(root, 'bench/web/waiting.tms'), 'utf8');
-  fs.writeFileSync(file, base + (minutes ? 'wait 600\n' : ''));
+  fs.writeFileSync(file, base + `time-ticks ${ticks}\n`);
   return file;
 }
 
-function nativeSeconds(tmitter, script) {
+// One tick's mean time in microseconds, from the time-ticks line the run printed.
+function usPerTick(output, where) {
+  const m = tickLine.exec(output);
+  if (!m || m[1] !== '7') throw new Error(`${where}: no time-ticks line with seven followers waiting`);
+  return Number(m[2]);
+}
+
+function runNative(tmitter, script) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-bench-'));
   const started = process.hrtime.bigint();
   const r = spawnSync(tmitter, ['--headless', '--data-dir', data, '--clock', '1767225600', '--seed', '7',
@@ -33,7 +44,7 @@ function nativeSeconds(tmitter, script) {
   const seconds = Number(process.hrtime.bigint() - started) * 1e-9;
   fs.rmSync(data, {recursive: true, force: true});
   if (r.status !== 0) throw new Error(`${script}: native exit ${r.status}`);
-  return seconds;
+  return {seconds, output: String(r.stdout)};
 }
 
 // Navigation to the first frame of the game alone (no script), and the bytes loaded until then.
@@ -55,21 +66,21 @@ async function firstFrame(browser, base) {
   return {seconds: ms / 1000, gzipMB: gzip / 1e6};
 }
 
-async function pageSeconds(browser, base, script) {
+async function pageTick(browser, base, script) {
   const page = await browser.newPage();
+  let output = '';
   const ended = new Promise((resolve) => page.on('console', (m) => {
+    output += m.text() + '\n';
     const exit = /^script exit (\d)$/.exec(m.text());
     if (exit) resolve(Number(exit[1]));
   }));
   const query = new URLSearchParams({script: '/tmp/' + path.basename(script), clock: '1767225600', seed: '7',
                                      save: 'bench-' + Date.now()});
-  const started = Date.now();
   await page.goto(base + '?' + query, {timeout: 300000});
   const status = await ended;
-  const seconds = (Date.now() - started) / 1000;
   await page.close();
   if (status !== 0) throw new Error(`${script}: page exit ${status}`);
-  return seconds;
+  return usPerTick(output, 'page');
 }
 
 async function main() {
@@ -81,21 +92,21 @@ async function main() {
   const row = (name, fields) => rows.push({name, run_name: name, run_type: 'iteration', iterations: 1,
                                            real_time: 0, cpu_time: 0, time_unit: 's', ...fields});
   try {
-    const [short, long] = [withTen(0), withTen(10)];
+    const script = tickScript();
     for (let i = 0; i < repetitions; ++i) {
       const f = await firstFrame(browser, base);
       row('web_first_frame', {real_time: f.seconds, gzip_MB: f.gzipMB});
-      row('native_start', {real_time: nativeSeconds(tmitter, short)});
-      row('web_ten_minutes', {real_time: await pageSeconds(browser, base, long) - await pageSeconds(browser, base, short)});
-      row('native_ten_minutes', {real_time: nativeSeconds(tmitter, long) - nativeSeconds(tmitter, short)});
+      row('native_start', {real_time: runNative(tmitter, path.join(root, 'bench/web/waiting.tms')).seconds});
+      row('native_tick', {real_time: usPerTick(runNative(tmitter, script).output, 'native') * 1e-6});
+      row('web_tick', {real_time: await pageTick(browser, base, script) * 1e-6});
     }
   } finally {
     await browser.close();
     server.close();
   }
   fs.writeFileSync(out, JSON.stringify({context: {}, benchmarks: rows}, null, 1));
-  for (const n of ['web_first_frame', 'native_start', 'web_ten_minutes', 'native_ten_minutes'])
-    console.error(`${n}: ${median(rows.filter((r) => r.name === n).map((r) => r.real_time)).toFixed(3)} s`);
+  for (const n of ['web_first_frame', 'native_start', 'web_tick', 'native_tick'])
+    console.error(`${n}: ${median(rows.filter((r) => r.name === n).map((r) => r.real_time)).toPrecision(4)} s`);
 }
 
 main().then(() => process.exit(0), (e) => { console.error(e.message); process.exit(2); });
