@@ -58,8 +58,17 @@ bool frame(Session& s, float dt) {
     if (!s.runner) return true;
     if (s.options.headless) {
         if (s.runner->runSlice(kSlice)) return true;
-    } else if (s.runner->tick(dt) || s.runner->status() == 0) {
-        return true;  // a script in the page plays at the frame rate; the game goes on after it
+    } else if (s.runner->tick(dt)) {
+        return true;  // a script in the visible page plays at the frame rate
+    } else if (s.runner->status() == 0) {
+        // Ended well: said once, for the driver, and the game goes on with the player.
+        static bool said = false;
+        if (!said) {
+            said = true;
+            std::printf("script exit 0\n");
+            std::fflush(stdout);
+        }
+        return true;
     }
     if (!gReloading) finishScript(s);
     return false;

@@ -1,5 +1,6 @@
-// The page around the game: the save in the browser's storage (IndexedDB), the query of a
-// scripted play (script, story, clock, seed, save; live: the script plays on the visible game at
+// The page around the game: the save in the browser's storage (IndexedDB), the services' settings
+// (services.conf beside the page), the query of a scripted play (script, story, clock, seed, save,
+// services; live: the script plays on the visible game at
 // its frame rate, and the game goes on taking the player's input after it), a restart as a reload that goes on with the
 // rest of the script, and what a script hands to its driver: "script exit N" on the console and
 // in the title, and each "shot NAME" as a PNG (tmitterShot(name, base64) when the driver
@@ -57,6 +58,7 @@
       if (error) console.error('save: the browser\'s storage cannot be read', error);
       removeRunDependency('tmitter-save');
     });
+    servicesFile();
     if (!scripted) return;
     addRunDependency('tmitter-script');
     const files = [pending ? Promise.resolve(new TextEncoder().encode(pending.script)) : text(query.get('script'))];
@@ -66,6 +68,18 @@
       if (story) FS.writeFile('/run/story.plist', story);
       removeRunDependency('tmitter-script');
     }, (error) => { console.error(String(error)); finish(2); });
+  }
+
+  // The services' settings (the ad-configuration service's address and credentials): the file
+  // the page's host puts beside it, services.conf, or the one a test names (services=URL). None
+  // there, or no network: the game plays without the services, as on the desktop.
+  function servicesFile() {
+    const url = query.get('services') || 'services.conf';
+    addRunDependency('tmitter-services');
+    text(url).then((bytes) => {
+      FS.mkdirTree('/home/web_user/.config/tmitter');
+      FS.writeFile('/home/web_user/.config/tmitter/services.conf', bytes);
+    }, () => {}).finally(() => removeRunDependency('tmitter-services'));
   }
 
   function finish(status) {

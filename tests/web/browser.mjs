@@ -9,16 +9,18 @@ import puppeteer from 'puppeteer-core';
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
                '.png': 'image/png', '.json': 'application/json', '.webmanifest': 'application/manifest+json'};
 
-// Serves each URL prefix from its folder (the longest prefix first), on 127.0.0.1 at a free port.
-export function serve(mounts) {
+// Serves each URL prefix from its folder (the longest prefix first), on 127.0.0.1 at a free port;
+// a path in answers is answered by its function instead: answer(request, response, headers).
+export function serve(mounts, answers = {}) {
   const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const headers = {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
+                     'Cache-Control': 'no-cache'};
+    if (answers[url]) return answers[url](req, res, headers);
     const prefix = prefixes.find((p) => url.startsWith(p));
     const base = path.resolve(mounts[prefix]);
     const file = path.resolve(base, '.' + url.slice(prefix.length - 1));
-    const headers = {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
-                     'Cache-Control': 'no-cache'};
     if (!file.startsWith(base) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404, headers);
       return res.end();

@@ -3,6 +3,7 @@
 //
 //   node play.mjs SCRIPT [--story FILE] [--clock EPOCH] [--seed N] [--save NAME] [--shots DIR]
 //                        [--reload-after SECONDS] [--then SCRIPT] [--game DIR] [--junk-save]
+//                        [--ad-answer FILE] [--services TEXT] [--record-links] [--live]
 //
 // It serves the repository on loopback with the headers WebAssembly threads need, opens
 // game/index.html?script=… in Debian's Chromium (CHROME, else chromium on the PATH), prints the
@@ -12,14 +13,20 @@
 // the script has ended well, with the next script, and ends on that one's status: the browser's
 // own reload, with nothing but the save carried over. --junk-save puts a file that is no save where
 // the page's save is, once the save folder is read from the browser's storage and before the game
-// starts, as a save damaged on the disk would be found.
+// starts, as a save damaged on the disk would be found. --ad-answer makes the same server the
+// ad-configuration service, answering with that file and printing "ad request: …" for each ask;
+// the page gets a services.conf naming it (and --services TEXT's lines after). --record-links
+// prints "open: URL FEATURES" and "clipboard: TEXT" for what the page opens and copies, and takes
+// the share sheet away, so that sharing goes to the clipboard. --live plays the script in real time
+// on the visible game, as the page's player would see it (what the network does takes real time).
 import fs from 'node:fs';
 import path from 'node:path';
 import {serve, launchChromium} from './browser.mjs';
 
 function options(argv) {
   const o = {script: null, story: null, clock: '1767225600', seed: '7', save: null, shots: null,
-             reloadAfter: 0, then: null, game: null, timeout: 600, junkSave: false};
+             reloadAfter: 0, then: null, game: null, timeout: 600, junkSave: false, adAnswer: null,
+             services: '', recordLinks: false, live: false};
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => argv[++i];
@@ -33,6 +40,10 @@ function options(argv) {
     else if (a === '--game') o.game = value();
     else if (a === '--timeout') o.timeout = Number(value());
     else if (a === '--junk-save') o.junkSave = true;
+    else if (a === '--ad-answer') o.adAnswer = value();
+    else if (a === '--services') o.services = value();
+    else if (a === '--record-links') o.recordLinks = true;
+    else if (a === '--live') o.live = true;
     else if (!o.script) o.script = a;
     else throw new Error('unknown argument ' + a);
   }
@@ -58,24 +69,49 @@ function junkSave(file) {
   }});
 }
 
+// Runs in the page before its scripts: what it opens and copies is printed, not done.
+function recordLinks() {
+  window.open = (url, target, features) => { console.log(`open: ${url} ${features}`); return null; };
+  Object.defineProperty(navigator, 'share', {value: undefined});
+  Object.defineProperty(navigator, 'clipboard', {value: {writeText: async (t) => console.log('clipboard: ' + t)}});
+}
+
+// The ad-configuration service at /ads on the page's own server.
+function adService(file) {
+  return {'/ads/morvix/Applications/getInfo': (req, res, headers) => {
+    const query = new URL(req.url, 'http://x').searchParams;
+    console.error(`ad request: platform_id=${query.get('platform_id')} authorization=${req.headers.authorization || ''}`);
+    res.writeHead(200, {...headers, 'Content-Type': 'application/json'});
+    res.end(fs.readFileSync(file));
+  }};
+}
+
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '../..');
 
 async function main() {
   const o = options(process.argv.slice(2));
   const game = path.resolve(o.game || path.join(root, 'build-web'));
-  const server = await serve({'/game/': game, '/': root});
+  const server = await serve({'/game/': game, '/': root}, o.adAnswer ? adService(o.adAnswer) : {});
   const base = `http://127.0.0.1:${server.port}/game/index.html`;
   const rel = (file) => '/' + path.relative(root, path.resolve(file)).split(path.sep).join('/');
   const query = new URLSearchParams({script: rel(o.script), clock: o.clock, seed: o.seed,
                                      save: o.save || 'run-' + process.pid + '-' + Date.now()});
   if (o.story) query.set('story', rel(o.story));
+  if (o.live) query.set('live', '1');
+  const services = o.adAnswer ? `ad_config_url = http://127.0.0.1:${server.port}/ads\n${o.services}\n` : o.services;
+  if (services) {
+    const file = path.join(fs.mkdtempSync(path.join(root, 'build-web', 'services-')), 'services.conf');
+    fs.writeFileSync(file, services.replaceAll('\\n', '\n'));
+    query.set('services', rel(file));
+  }
   const browser = await launchChromium();
   let status = 2;
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 640, height: 1136});
     page.setDefaultTimeout(300000);  // loading the game on a busy machine is not judged here
+    if (o.recordLinks) await page.evaluateOnNewDocument(recordLinks);
     if (o.junkSave) await page.evaluateOnNewDocument(junkSave, '/save/' + query.get('save') + '/save.db');
     if (o.shots) fs.mkdirSync(o.shots, {recursive: true});
     await page.exposeFunction('tmitterShot', (name, data) => {
