@@ -1,0 +1,69 @@
+// The page on other screens than a phone held upright: a phone turned to landscape while the game
+// runs, and desktop browsers at one and two device pixels to the CSS pixel, played with the mouse
+// (the wheel scrolls the timeline, a click on a tab of the footer opens its screen).
+//
+//   node sizes.mjs [--game DIR]
+import path from 'node:path';
+import {serve, launchChromium} from './browser.mjs';
+import {atRest, canvasShot, changes, checkScreen, fail, openFeed} from './game_page.mjs';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, '../..');
+const upright = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const turned = {...upright, width: 844, height: 390, isLandscape: true};
+const desktops = [{width: 1280, height: 800, deviceScaleFactor: 1}, {width: 1440, height: 900, deviceScaleFactor: 2}];
+
+async function withPage(browser, viewport, play) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(300000);
+  page.on('pageerror', (e) => process.stderr.write('page error: ' + e.message + '\n'));
+  try {
+    await page.setViewport(viewport);
+    await play(page);
+  } finally {
+    await page.close();
+  }
+}
+
+async function checkMouse(page, what) {
+  const {box} = await canvasShot(page);
+  const x = box.x + box.width / 2, y = box.y + box.height / 2;
+  const before = await atRest(page);
+  await page.mouse.move(x, y);
+  await page.mouse.wheel({deltaY: 300});
+  if (!(await changes(page, before))) fail(`${what}: the mouse wheel did not scroll the timeline`);
+  const scrolled = await atRest(page);
+  await page.mouse.click(box.x + box.width * 0.9, box.y + box.height * 0.97);  // the footer's my page
+  if (!(await changes(page, scrolled))) fail(`${what}: a click on my page's tab did not open it`);
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  const game = path.resolve(args[0] === '--game' ? args[1] : path.join(root, 'build-web'));
+  const server = await serve({'/game/': game, '/': root});
+  const base = `http://127.0.0.1:${server.port}/game/index.html`;
+  const browser = await launchChromium();
+  try {
+    await withPage(browser, upright, async (page) => {
+      await openFeed(page, base, 'turned-' + process.pid);
+      await checkScreen(page, 'upright');
+      await page.setViewport(turned);
+      await atRest(page);
+      await checkScreen(page, 'turned');
+    });
+    for (const viewport of desktops) {
+      const what = `desktop ${viewport.width}x${viewport.height}@${viewport.deviceScaleFactor}`;
+      await withPage(browser, viewport, async (page) => {
+        await openFeed(page, base, `desktop-${viewport.deviceScaleFactor}-${process.pid}`);
+        await checkScreen(page, what);
+        await checkMouse(page, what);
+      });
+    }
+    console.log('sizes: all checks passed');
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main().then(() => process.exit(0), (e) => { console.error(e.message); process.exit(1); });
