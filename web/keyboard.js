@@ -55,8 +55,9 @@
     input.spellcheck = false;
     input.setAttribute('autocapitalize', 'off');
     input.setAttribute('enterkeyhint', 'done');
-    // 16px: a phone's browser zooms into a smaller text on focus.
-    input.style.cssText = 'position:fixed;display:none;margin:0;padding:0;border:0;outline:none;' +
+    // Unseen, with its caret, selection and the input method's underline, which would not line up
+    // with the game's letters; 16px: a phone's browser zooms into a smaller text on focus.
+    input.style.cssText = 'position:fixed;display:none;margin:0;padding:0;border:0;outline:none;opacity:0;' +
       'box-sizing:border-box;background:transparent;color:transparent;caret-color:transparent;' +
       'font-size:16px;z-index:1;touch-action:manipulation;-webkit-user-select:text;user-select:text;';
     // SDL hears keys on the window and would take backspace from the element: its keys stay here.

@@ -82,6 +82,20 @@ async function checkOver(page, box) {
   return f;
 }
 
+// The box as the game draws it, under the see-through element.
+async function boxPicture(page) {
+  const f = await field(page);
+  return page.screenshot({clip: {x: f.left, y: f.top, width: f.width, height: f.height}, encoding: 'base64'});
+}
+
+async function shownInBox(page, before) {
+  for (let i = 0; i < 50; ++i) {
+    await pause(100);
+    if ((await boxPicture(page)) !== before) return;
+  }
+  fail('the box does not show the composition');
+}
+
 // The keyboard comes up: what is left of the screen, the visual viewport, is `height` tall.
 async function keyboardUp(page, height) {
   await page.evaluate((h) => {
@@ -131,7 +145,10 @@ async function typeName(page, cdp) {
   if (f.top + f.height > 150) fail('the keyboard covers the box');
   if ((await canvasRect(page)).y >= home.y) fail('the game did not move up with the box');
   await cdp.send('Input.insertText', {text: '炎上'});
+  await pause(500);
+  const before = await boxPicture(page);
   await cdp.send('Input.imeSetComposition', {text: 'にほ', selectionStart: 2, selectionEnd: 2});
+  await shownInBox(page, before);
   await cdp.send('Input.insertText', {text: '日本'});  // the candidate taken
   await cdp.send('Input.insertText', {text: '😀\u200F超過上限'});
   const typed = (await field(page)).value;
