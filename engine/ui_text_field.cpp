@@ -8,6 +8,7 @@
 #include "engine/label.hpp"
 #include "engine/renderer.hpp"
 #include "engine/font.hpp"
+#include "engine/text_input.hpp"
 #include "engine/typed_text.hpp"
 
 namespace eng {
@@ -215,10 +216,14 @@ void TextField::cancel() {
     detachWithIME();
 }
 
-void TextField::typeAndReturn(const std::string& text) {
-    attachWithIME();
+void TextField::replaceText(const std::string& text) {
     setComposition("");
     setEditingText(firstChars(clean(text), mMaxLength));
+}
+
+void TextField::typeAndReturn(const std::string& text) {
+    attachWithIME();
+    replaceText(text);
     confirm();
 }
 
@@ -238,27 +243,32 @@ void TextField::onExit() {
 
 void TextField::startPlatformInput() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    SDL_StartTextInput();
     Renderer* r = Director::exists() ? Director::get().renderer() : nullptr;
-    if (!r) return;
-    // The candidate window goes just under the box, in window pixels.
-    Rect box = getWorldBoundingBox();
-    float design = r->designSize().height;
-    int x0, y0, x1, y1;
-    SDL_RenderLogicalToWindow(r->sdl(), box.minX(), design - box.maxY(), &x0, &y0);
-    SDL_RenderLogicalToWindow(r->sdl(), box.maxX(), design - box.minY(), &x1, &y1);
-    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-    SDL_SetTextInputRect(&rect);
+    SDL_Rect rect{0, 0, 0, 0};
+    if (r) {
+        // The box in window pixels: the input method's window goes just under it.
+        Rect box = getWorldBoundingBox();
+        float design = r->designSize().height;
+        int x0, y0, x1, y1;
+        SDL_RenderLogicalToWindow(r->sdl(), box.minX(), design - box.maxY(), &x0, &y0);
+        SDL_RenderLogicalToWindow(r->sdl(), box.maxX(), design - box.minY(), &x1, &y1);
+        rect = {x0, y0, x1 - x0, y1 - y0};
+    }
+    startTextInput(r ? SDL_RenderGetWindow(r->sdl()) : nullptr, rect, mText);
 }
 
 void TextField::stopPlatformInput() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) stopTextInput();
 }
 
 void TextField::onTextInput(const char* utf8) {
     if (!gFocused || !utf8) return;
     gFocused->setComposition("");
     gFocused->insertText(utf8);
+}
+
+void TextField::onTextReplaced(const char* utf8) {
+    if (gFocused && utf8) gFocused->replaceText(utf8);
 }
 
 void TextField::onTextEditing(const char* composition, int /*cursor*/) {

@@ -1,6 +1,7 @@
-// A single-line text input box. A tap focuses it and starts the platform's text input (with the
-// input method's candidate window placed under the box); the window's event loop forwards text,
-// compositions and keys to the focused box through the static functions below. Every way in
+// A single-line text input box. A tap focuses it and starts the platform's text input
+// (engine/text_input.hpp: the input method's window under the box, or the page's input element
+// over it in the browser); the window's event loop forwards text, compositions and keys to the
+// focused box through the static functions below. Every way in
 // (typing, the input method, setText, scripts) takes its text through cleanTypedLine
 // (engine/typed_text.hpp): no bad UTF-8, control characters, line breaks, bidi controls or
 // zero-width characters reach the box, nor a letter that no installed face can draw. Lengths count characters as the player sees them, never bytes, and a character is
@@ -88,6 +89,10 @@ public:
     static TextField* focused();
     static void onTextInput(const char* utf8);
     static void onTextEditing(const char* composition, int cursor);
+    // The platform's input holds the box's whole text (the page's input element in the browser,
+    // which phone keyboards edit anywhere: autocorrect, a candidate, a moved caret): the box takes
+    // it in place of its own, cleaned and cut to the maximum length, the composition ended.
+    static void onTextReplaced(const char* utf8);
     static bool onKey(Key k);  // false when no box has focus
     // SDL_TEXTINPUT, SDL_TEXTEDITING and SDL_KEYDOWN (backspace, return, escape); true when used.
     static bool handleEvent(const SDL_Event& e);
@@ -102,6 +107,7 @@ private:
     std::string clean(const std::string& text) const;
     void setEditingText(const std::string& text);
     void setComposition(const std::string& composition);
+    void replaceText(const std::string& text);
     void refreshLabel();
     void rebuildLabel();
     void startPlatformInput();

@@ -60,6 +60,7 @@ TEST_F(UiTextField, MaximumLengthCountsCharactersAndNeverCutsOneInHalf) {
         {10, {"homu_homu", "_extra"}, "homu_homu_"},
         {3, {"a😀", "é", "z"}, "a😀é"},  // four and two bytes count as one each
         {0, {"長い名前でも制限なし"}, "長い名前でも制限なし"},
+        {7, {"炎\u200F", "上\u202E"}, "炎上"},  // bidi marks never reach the box
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -72,6 +73,15 @@ TEST_F(UiTextField, MaximumLengthCountsCharactersAndNeverCutsOneInHalf) {
 
         std::string all;
         for (const auto& piece : c.typed) all += piece;
+        // A page's input element hands back its whole text, over a composition still shown.
+        field->setText("");
+        field->attachWithIME();
+        TextField::onTextEditing("ほ", 1);
+        TextField::onTextReplaced(all.c_str());
+        EXPECT_EQ(field->getText(), c.expected);
+        EXPECT_EQ(field->getComposition(), "");
+        field->detachWithIME();
+
         field->typeAndReturn(all);
         EXPECT_EQ(field->getText(), c.expected);
         field->setText(all);

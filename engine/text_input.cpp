@@ -1,0 +1,14 @@
+#include "engine/text_input.hpp"
+
+#include <SDL.h>
+
+namespace eng {
+
+void startTextInput(SDL_Window* window, const SDL_Rect& box, const std::string& /*text*/) {
+    SDL_StartTextInput();
+    if (window) SDL_SetTextInputRect(&box);
+}
+
+void stopTextInput() { SDL_StopTextInput(); }
+
+}  // namespace eng

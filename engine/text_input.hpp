@@ -1,0 +1,18 @@
+// The platform's text input for the box being typed into (engine/ui_text_field.hpp). On the
+// desktop it is SDL's, with the input method's window placed under the box. In the browser it is
+// an input element of the page laid over the box, so that a phone opens its own keyboard and
+// input method; the element holds the box's whole text and hands it back whole
+// (TextField::onTextReplaced), its composition apart (TextField::onTextEditing).
+#pragma once
+#include <string>
+
+struct SDL_Rect;
+struct SDL_Window;
+
+namespace eng {
+
+// `box` in the window's coordinates; `text` is what the box holds as editing begins.
+void startTextInput(SDL_Window* window, const SDL_Rect& box, const std::string& text);
+void stopTextInput();
+
+}  // namespace eng

@@ -1,0 +1,49 @@
+#include <SDL.h>
+#include <emscripten.h>
+
+#include "engine/text_input.hpp"
+#include "engine/ui_text_field.hpp"
+
+namespace {
+
+// The page's keyboard (web/keyboard.js) lays its input element over the box: the box's place is
+// given as parts of the canvas, which the page scales with its letterbox and pixel ratio.
+EM_JS(void, tm_keyboard_open, (double left, double top, double width, double height, const char* text), {
+    if (window.tmKeyboard) window.tmKeyboard.open(left, top, width, height, UTF8ToString(text));
+});
+
+EM_JS(void, tm_keyboard_close, (), {
+    if (window.tmKeyboard) window.tmKeyboard.close();
+});
+
+}  // namespace
+
+namespace eng {
+
+void startTextInput(SDL_Window* window, const SDL_Rect& box, const std::string& text) {
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    tm_keyboard_open(double(box.x) / w, double(box.y) / h, double(box.w) / w, double(box.h) / h, text.c_str());
+}
+
+void stopTextInput() { tm_keyboard_close(); }
+
+}  // namespace eng
+
+// The page's input element holds the whole text: the box takes it in place of its own, cleaned
+// and cut, and the page shows what the box kept (empty when no box has focus any more).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tm_keyboard_text(const char* utf8) {
+    eng::TextField::onTextReplaced(utf8);
+    eng::TextField* f = eng::TextField::focused();
+    return f ? f->getText().c_str() : "";
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tm_keyboard_compose(const char* composition) {
+    eng::TextField::onTextEditing(composition, 0);
+}
+
+// 0: the return key, or the element left (a tap elsewhere, the keyboard closed); 1: escape.
+extern "C" EMSCRIPTEN_KEEPALIVE void tm_keyboard_key(int key) {
+    eng::TextField::onKey(key == 1 ? eng::TextField::Key::Escape : eng::TextField::Key::Return);
+}
