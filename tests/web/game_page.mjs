@@ -1,5 +1,11 @@
-// What the tests of the visible page share: pictures of the canvas, waiting for the game to come
-// to rest, the timeline of a live script, and the canvas's place on the screen.
+// What the tests of the visible page share: the emulated phone, pictures of the canvas, waiting
+// for the game to come to rest, the timeline of a live script, and the canvas's place on the
+// screen.
+// A phone held upright: a touch screen, a phone's viewport at three device pixels to the CSS pixel.
+export const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+export const phoneAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+                          'Chrome/120.0 Mobile Safari/537.36';
+
 export function fail(message) { throw new Error(message); }
 
 export const pause = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -8,12 +8,10 @@
 //   node keyboard.mjs [--game DIR]
 import path from 'node:path';
 import {serve, launchChromium} from './browser.mjs';
+import {fail, pause, phone, phoneAgent} from './game_page.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, '../..');
-const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
-const userAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
-                  'Chrome/120.0 Mobile Safari/537.36';
 
 // The editor's boxes and buttons in design units (640 x 1136, origin bottom left), as the layouts
 // place them: the name box is 270 x 56 with its bottom right corner at (315, 951), the id box
@@ -25,10 +23,6 @@ const profileButton = {x: 590, y: 852};  // my page's, right-aligned at 610
 
 const typedName = '炎炎上日本😀超';  // "炎" and what was typed, without the mark, cut to 7
 const typedId = 'homu_homua';       // "homu_homu" and "abc", cut to 10
-
-function fail(message) { throw new Error(message); }
-
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function canvasRect(page) {
   return page.evaluate(() => {
@@ -193,7 +187,7 @@ async function main() {
     page.setDefaultTimeout(300000);
     page.on('console', (m) => process.stderr.write(m.text() + '\n'));
     page.on('pageerror', (e) => process.stderr.write('page error: ' + e.message + '\n'));
-    await page.emulate({viewport: phone, userAgent});
+    await page.emulate({viewport: phone, userAgent: phoneAgent});
     const cdp = await page.createCDPSession();
     await openEditor(page, `http://127.0.0.1:${server.port}/game/index.html`);
     await typeName(page, cdp);
