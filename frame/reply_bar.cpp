@@ -19,6 +19,7 @@
 #include "frame/reply_links.hpp"
 #include "frame/tl_layout.hpp"
 #include "logic/reply_engine.hpp"
+#include "services/local_notification.hpp"
 #include "services/morvix.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -370,6 +371,8 @@ void Common::resolveChoice(const std::shared_ptr<eng::Button>& button, int branc
     float shown = mFireGauge ? mFireGauge->getPercentage() : get(*mStore, keys::followerFireGauge(f));
     const logic::PickOutcome out =
         logic::resolvePick(*mStore, mSettings, eng::Clock::get(), f, branchId, position, choices[position], shown);
+    // The answer will come after a wait: the moment to ask for leave to announce it.
+    if (out.waitSet && get(*mStore, keys::noticeOn)) LocalNotification::offer(false);
     updateRemainingReply();
     if (out.released) reply_links::showFollowerRelease(*this, out.released);
     appendLineCell(*this, out.line);

@@ -3,7 +3,7 @@
 // and tests, a phone's activity). Every call comes from the main thread.
 //
 //   sharing, analytics      showShareDialog, trackEvent
-//   notices                 showLocalNotification, cancelLocalNotification
+//   notices                 showLocalNotification, cancelLocalNotification, offerNotices
 //   leaving the game        showOpenUrl, showStorePage
 //   device facts            getApiLevel, getUniqueId, getVersionNo
 //   rewarded videos         canShowVideo, showVideo
@@ -35,6 +35,10 @@ public:
     // Shows the message as a notice `seconds` from now under number `id`, unless it is cancelled.
     virtual void showLocalNotification(const std::string& message, int seconds, int id) = 0;
     virtual void cancelLocalNotification(int id) = 0;  // drops the pending or shown notice `id`
+    // The player has just done what a notice will announce (a reply a follower is to answer), or
+    // switched the notices on (`fromSwitch`): a host that must ask the device for leave to show
+    // notices asks now, while the player's tap is fresh. Most hosts need no leave.
+    virtual void offerNotices(bool fromSwitch) { (void)fromSwitch; }
 
     // Opens the address outside the game; a host may refuse some (the desktop opens http and https only).
     virtual void showOpenUrl(const std::string& url) = 0;

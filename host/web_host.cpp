@@ -40,15 +40,35 @@ EM_JS(void, tm_page_open, (const char* url), {
 });
 
 // A notice after `seconds`, if the player allows this page's notifications; the same number
-// replaces the one before.
+// replaces the one before. It shows only while the page is hidden: in front, the game itself
+// shows the answer. The page's service worker shows it where there is one (a phone's browser
+// has no `new Notification`); a tap on it brings the game's tab to the front.
 EM_JS(void, tm_page_notify, (const char* message, int seconds, int id), {
     const notices = Module.tmNotices || (Module.tmNotices = {});
     const text = UTF8ToString(message);
-    if (notices[id]) { clearTimeout(notices[id].timer); if (notices[id].shown) notices[id].shown.close(); }
-    if (typeof Notification === 'undefined' || Notification.permission !== 'granted') { delete notices[id]; return; }
+    const tag = 'tmitter-' + id;
+    const close = (n) => {
+        clearTimeout(n.timer);
+        if (n.shown) n.shown.close();
+        if (navigator.serviceWorker) navigator.serviceWorker.getRegistration().then((r) => r && r.getNotifications({tag}))
+            .then((list) => (list || []).forEach((x) => x.close()), () => {});
+    };
+    if (notices[id]) close(notices[id]);
+    delete notices[id];
+    if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return;
     const entry = {};
-    entry.timer = setTimeout(() => { entry.shown = new Notification('Tmitter', {body: text, tag: 'tmitter-' + id}); },
-                             Math.max(0, seconds) * 1000);
+    const inWindow = () => {
+        entry.shown = new Notification('Tmitter', {body: text, tag});
+        entry.shown.onclick = () => { window.focus(); entry.shown.close(); };
+    };
+    const show = () => {
+        if (notices[id] !== entry || document.visibilityState === 'visible') return;
+        const worker = navigator.serviceWorker && navigator.serviceWorker.controller ? navigator.serviceWorker.ready : null;
+        if (!worker) return inWindow();
+        worker.then((r) => r.showNotification('Tmitter', {body: text, tag})).catch(inWindow);
+    };
+    entry.timer = setTimeout(show, Math.max(0, seconds) * 1000);
+    entry.close = () => close(entry);
     notices[id] = entry;
 });
 
@@ -56,9 +76,20 @@ EM_JS(void, tm_page_withdraw, (int id), {
     const notices = Module.tmNotices || {};
     const n = notices[id];
     if (!n) return;
-    clearTimeout(n.timer);
-    if (n.shown) n.shown.close();
     delete notices[id];
+    n.close();
+});
+
+// Asks the player once for leave to show notices: the browser's own answer stays, and a prompt
+// the player dismissed is not put up again unless the player switches the notices on.
+EM_JS(void, tm_page_offer_notices, (int fromSwitch), {
+    if (typeof Notification === 'undefined' || Notification.permission !== 'default') return;
+    const asked = 'tmitter-notices-asked';
+    try {
+        if (!fromSwitch && localStorage.getItem(asked)) return;
+        localStorage.setItem(asked, '1');
+    } catch (e) { if (!fromSwitch) return; }  /* no storage: ask only when the player switches them on */
+    Promise.resolve(Notification.requestPermission()).catch(() => {});
 });
 
 }  // namespace
@@ -95,6 +126,10 @@ void WebHost::trackEvent(const std::string& category, const std::string& action,
 void WebHost::showLocalNotification(const std::string& message, int seconds, int id) {
     RecordingHost::showLocalNotification(message, seconds, id);
     tm_page_notify(message.c_str(), seconds, id);
+}
+
+void WebHost::offerNotices(bool fromSwitch) {
+    tm_page_offer_notices(fromSwitch ? 1 : 0);
 }
 
 void WebHost::cancelLocalNotification(int id) {

@@ -6,8 +6,10 @@
 //   addresses    http and https addresses open in a new tab that has no way back to the game; any
 //                other scheme is refused and logged. The store page is the store's web page
 //   API level    0: there is no phone platform under the page
-//   notices      the browser's notifications, only where the player has already allowed them;
-//                the delay is kept by the page, and a cancel withdraws the notice, pending or shown
+//   notices      the browser's notifications, only where the player has allowed them and only
+//                while the page is hidden; the delay is kept by the page, and a cancel withdraws
+//                the notice, pending or shown. The leave is asked for once, at the first reply
+//                that a follower will answer, or when the player switches the notices on
 #pragma once
 #include <string>
 
@@ -26,6 +28,7 @@ public:
     void trackEvent(const std::string& category, const std::string& action, const std::string& label) override;
     void showLocalNotification(const std::string& message, int seconds, int id) override;
     void cancelLocalNotification(int id) override;
+    void offerNotices(bool fromSwitch) override;
     void showOpenUrl(const std::string& url) override;
     void showStorePage(const std::string& packageName) override;
     int getApiLevel() override;

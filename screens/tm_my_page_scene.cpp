@@ -12,6 +12,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "services/app_share.hpp"
+#include "services/local_notification.hpp"
 #include "services/open_url.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -67,6 +68,7 @@ void switchFlag(Common& screen, eng::Button& button, const Key<bool>& key) {
     set(*screen.mStore, key, on);
     button.setBright(on);
     screen.mStore->flush();
+    if (on && &key == &keys::noticeOn) LocalNotification::offer(true);
 }
 
 void wireSwitches(Common& screen, const eng::NodePtr& page) {

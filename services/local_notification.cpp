@@ -10,3 +10,7 @@ void LocalNotification::show(const std::string& message, int seconds, int id) {
 void LocalNotification::cancel(int id) {
     if (auto* host = Platform::get().host) host->cancelLocalNotification(id);
 }
+
+void LocalNotification::offer(bool fromSwitch) {
+    if (auto* host = Platform::get().host) host->offerNotices(fromSwitch);
+}

@@ -2,7 +2,9 @@
 // reads it): the bytes the page loads before its first frame as gzip would send them, the time
 // from navigation to the first frame against the desktop game's headless start, and the
 // once-per-second tick with seven followers waiting (bench/web/waiting.tms, then the script line
-// time-ticks) in WebAssembly against natively.
+// time-ticks) in WebAssembly against natively; the processor time of a visible page at rest on the
+// timeline (every process of the browser, against 10 s of the wall clock, as the desktop window's
+// window_rest), and the first frame on an emulated phone.
 //
 //   node bench/web/measure.mjs NATIVE_TMITTER OUT.json
 import fs from 'node:fs';
@@ -48,9 +50,9 @@ function runNative(tmitter, script) {
 }
 
 // Navigation to the first frame of the game alone (no script), and the bytes loaded until then.
-async function firstFrame(browser, base) {
+async function firstFrame(browser, base, device) {
   const page = await browser.newPage();
-  await page.setViewport({width: 640, height: 1136});
+  await page.setViewport(device || {width: 640, height: 1136});
   const files = new Set();
   page.on('response', (r) => files.add(new URL(r.url()).pathname));
   await page.goto(base + '?save=bench-' + Date.now(), {timeout: 300000});
@@ -64,6 +66,47 @@ async function firstFrame(browser, base) {
     if (fs.existsSync(file) && fs.statSync(file).isFile()) gzip += zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
   }
   return {seconds: ms / 1000, gzipMB: gzip / 1e6};
+}
+
+const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+
+// Processor seconds so far of the browser and every process under it.
+function treeCpuSeconds(pid) {
+  const parents = new Map(), cpu = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(f[1]));
+      cpu.set(Number(name), Number(f[11]) + Number(f[12]));
+    } catch { /* gone meanwhile */ }
+  }
+  const inTree = (p) => { for (let q = p; q > 1; q = parents.get(q)) if (q === pid) return true; return false; };
+  let ticks = 0;
+  for (const [p, t] of cpu) if (inTree(p)) ticks += t;
+  return ticks / 100;  // USER_HZ
+}
+
+// A visible page brought to the timeline by a live script (the phone test's), then 10 s at rest.
+async function atRest(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 640, height: 1136});
+  const ready = new Promise((resolve) => page.exposeFunction('tmitterShot', (name) => { if (name === 'ready.png') resolve(); }));
+  const query = new URLSearchParams({script: '/repo/tests/web/scripts/phone_feed.tms', story: '/repo/tests/fixtures/story/screens.plist',
+                                     clock: '1767226300', seed: '7', live: '1', save: 'bench-rest-' + Date.now()});
+  await page.goto(base + '?' + query, {timeout: 300000});
+  await ready;
+  await new Promise((r) => setTimeout(r, 2000));  // the last move of the list settles
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const pid = browser.process().pid;
+  const [cpu0, task0, wall0] = [treeCpuSeconds(pid), await task(), performance.now()];
+  await new Promise((r) => setTimeout(r, 10000));
+  const [cpu1, task1, wall1] = [treeCpuSeconds(pid), await task(), performance.now()];
+  await page.close();
+  return {cpu_seconds: cpu1 - cpu0, task_seconds: task1 - task0, wall_seconds: (wall1 - wall0) / 1000};
 }
 
 async function pageTick(browser, base, script) {
@@ -85,7 +128,7 @@ async function pageTick(browser, base, script) {
 
 async function main() {
   const [tmitter, out] = process.argv.slice(2);
-  const server = await serve({'/game/': game, '/tmp/': os.tmpdir(), '/': game});
+  const server = await serve({'/game/': game, '/tmp/': os.tmpdir(), '/repo/': root, '/': game});
   const base = `http://127.0.0.1:${server.port}/game/index.html`;
   const browser = await launchChromium();
   const rows = [];
@@ -99,13 +142,18 @@ async function main() {
       row('native_start', {real_time: runNative(tmitter, path.join(root, 'bench/web/waiting.tms')).seconds});
       row('native_tick', {real_time: usPerTick(runNative(tmitter, script).output, 'native') * 1e-6});
       row('web_tick', {real_time: await pageTick(browser, base, script) * 1e-6});
+      row('web_phone_first_frame', {real_time: (await firstFrame(browser, base, phone)).seconds});
+      const rest = await atRest(browser, base);
+      row('web_rest', {real_time: rest.wall_seconds, cpu_time: rest.cpu_seconds, ...rest});
     }
   } finally {
     await browser.close();
     server.close();
   }
   fs.writeFileSync(out, JSON.stringify({context: {}, benchmarks: rows}, null, 1));
-  for (const n of ['web_first_frame', 'native_start', 'web_tick', 'native_tick'])
+  for (const r of rows.filter((x) => x.name === 'web_rest'))
+    console.error(`web_rest: ${(100 * r.cpu_seconds / r.wall_seconds).toFixed(2)} % of a core (page main thread ${(100 * r.task_seconds / r.wall_seconds).toFixed(2)} %)`);
+  for (const n of ['web_first_frame', 'web_phone_first_frame', 'native_start', 'web_tick', 'native_tick'])
     console.error(`${n}: ${median(rows.filter((r) => r.name === n).map((r) => r.real_time)).toPrecision(4)} s`);
 }
 
