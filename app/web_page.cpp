@@ -79,7 +79,8 @@ bool frame(Session& s, float dt) {
 void play(std::unique_ptr<Session> session) {
     gSession = session.release();
     if (!gSession->options.headless) tm_page_watch_visibility();
-    gSession->application.runInBrowser([](float dt) { return frame(*gSession, dt); });
+    gSession->application.runInBrowser([](float dt) { return frame(*gSession, dt); },
+                                        [] { return gSession->runner && !gSession->runner->finished(); });
 }
 
 void restartPage(const std::vector<std::string>& rest) {

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/threading.h>
 #endif
 
 namespace eng {
@@ -224,33 +226,79 @@ void Application::draw() {
 
 #ifdef __EMSCRIPTEN__
 namespace {
+
 struct BrowserLoop {
     Application* app;
     std::function<bool(float)> perFrame;
+    std::function<bool()> wantsFrames;
     double last = 0;
+    double planned = kFrame;  // seconds the loop meant to wait before this frame
 };
+
+std::atomic<bool> gResting{false};  // the loop waits on a timer, not on the page's animation frames
+
+// What the player does and the page showing again end a rest at once: the loop goes back to the
+// animation frames. The page asks only while the game rests.
+EM_JS(void, tm_loop_watch_input, (), {
+    const wake = () => { if (Module.tmResting) Module._tm_loop_wake(); };
+    for (const type of ['pointerdown', 'pointermove', 'pointerup', 'touchstart', 'touchmove', 'touchend',
+                        'wheel', 'keydown', 'keyup', 'input', 'compositionupdate', 'compositionend', 'resize']) {
+        window.addEventListener(type, wake, {capture: true, passive: true});
+    }
+    document.addEventListener('visibilitychange', wake);
+});
+
+EM_JS(void, tm_loop_set_resting, (int resting), { Module.tmResting = resting !== 0; });
+
+void setResting(bool resting, double seconds) {
+    if (resting) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, int(seconds * 1000));
+    else if (gResting) emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    if (resting != gResting) tm_loop_set_resting(resting ? 1 : 0);
+    gResting = resting;
+}
+
 }  // namespace
 
-void Application::runInBrowser(std::function<bool(float dt)> perFrame) {
-    auto* loop = new BrowserLoop{this, std::move(perFrame), emscripten_get_now()};
+extern "C" EMSCRIPTEN_KEEPALIVE void tm_loop_wake() {
+    if (!gResting) return;
+    setResting(false, 0);
+    // The timer already set would still wait: a paused loop resumed starts on the next frame.
+    emscripten_pause_main_loop();
+    emscripten_resume_main_loop();
+}
+
+void Application::runInBrowser(std::function<bool(float dt)> perFrame, std::function<bool()> wantsFrames) {
+    auto* loop = new BrowserLoop{this, std::move(perFrame), std::move(wantsFrames), emscripten_get_now()};
     mRedraw = true;
-    // The page calls it once per animation frame; a hidden page calls it no more, which is the
-    // frame loop stopping in the background.
+    // Work handed over by another thread ends a rest too.
+    Director::get().mainQueue().setWakeUp([] {
+        if (gResting) emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, reinterpret_cast<void*>(&tm_loop_wake));
+    });
+    if (!headless()) tm_loop_watch_input();
+    // The page calls it once per animation frame while something moves; while nothing does, it
+    // waits on a timer until the next step is due, as the desktop's window sleeps. A hidden page
+    // gives no animation frames, and a timer there is slowed to a second or more: in the
+    // background the game stands still.
     emscripten_set_main_loop_arg([](void* arg) {
         auto* l = static_cast<BrowserLoop*>(arg);
         double now = emscripten_get_now();
-        float dt = float(std::min((now - l->last) / 1000.0, kFrame + kStall));
+        float dt = float(std::min((now - l->last) / 1000.0, l->planned + kStall));
         l->last = now;
         SDL_Event e;
         while (SDL_PollEvent(&e)) l->app->handle(e);
         if (l->app->mQuit || !l->perFrame(dt) || l->app->mQuit) {
+            Director::get().mainQueue().setWakeUp({});
             emscripten_cancel_main_loop();
             delete l;
             return;
         }
         // Headless, game time passes only through the script: the page only shows where it is.
-        if (l->app->headless()) l->app->draw();
-        else l->app->frame(dt);
+        if (l->app->headless()) return l->app->draw();
+        l->app->frame(dt);
+        l->app->audio().restWhileSilent();
+        double spent = (emscripten_get_now() - now) / 1000.0;
+        l->planned = std::max(kFrame, l->app->sleepAfterFrame(l->wantsFrames, spent));
+        setResting(l->planned > 2 * kFrame, l->planned);
     }, loop, 0, false);
 }
 #endif

@@ -47,9 +47,10 @@ public:
     void quit() { mQuit = true; }
 #ifdef __EMSCRIPTEN__
     // The browser's loop: one frame of the same work per animation frame of the page, handed to
-    // the page and returning at once (the page must not be blocked). perFrame returning false
-    // ends the loop; whatever perFrame uses must outlive it.
-    void runInBrowser(std::function<bool(float dt)> perFrame);
+    // the page and returning at once (the page must not be blocked); while nothing moves (and
+    // wantsFrames, when given, says no) it waits for the player or the next step, as run() does.
+    // perFrame returning false ends the loop; whatever perFrame uses must outlive it.
+    void runInBrowser(std::function<bool(float dt)> perFrame, std::function<bool()> wantsFrames = {});
 #endif
 
     // One frame of game time without drawing (headless play); drawing happens on demand.

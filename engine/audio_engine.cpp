@@ -8,10 +8,25 @@
 #include "engine/clock.hpp"
 #include "engine/file_utils.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 
 namespace {
 constexpr int kEffectChannels = 16;
+
+#ifdef __EMSCRIPTEN__
+// The page's audio (SDL's context) stands still or goes on; it goes on only once the player has
+// touched the page (as browsers ask) and while the page is shown.
+EM_JS(void, tm_audio_rest, (int rest), {
+    const c = Module.SDL2 && Module.SDL2.audioContext;
+    if (!c) return;
+    if (rest && c.state === 'running') c.suspend();
+    else if (!rest && c.state === 'suspended' && Module.tmHeard && document.visibilityState === 'visible') c.resume();
+});
+#endif
 
 int mixVolume(float v) { return int(v * MIX_MAX_VOLUME + 0.5f); }
 }  // namespace
@@ -89,8 +104,21 @@ Mix_Chunk* AudioEngine::loadChunk(const std::string& path) {
 
 // ---- music ----
 
+void AudioEngine::restWhileSilent() {
+#ifdef __EMSCRIPTEN__
+    if (mDeviceOpen && !Mix_PlayingMusic() && !Mix_Playing(-1)) tm_audio_rest(1);
+#endif
+}
+
+void AudioEngine::wake() {
+#ifdef __EMSCRIPTEN__
+    tm_audio_rest(0);
+#endif
+}
+
 bool AudioEngine::startMusic(const std::string& path, bool loop) {
     if (!mDeviceOpen) return true;
+    wake();
     Mix_Music* music = loadMusic(path);
     if (!music) return false;
     if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
@@ -125,7 +153,10 @@ void AudioEngine::pauseMusic() {
 }
 
 void AudioEngine::resumeMusic() {
-    if (mDeviceOpen) Mix_ResumeMusic();
+    if (mDeviceOpen) {
+        Mix_ResumeMusic();
+        wake();
+    }
     mMusicPaused = false;
     record("music-resume", mMusic);
 }
@@ -151,6 +182,7 @@ void AudioEngine::preloadMusic(const std::string& file) {
 
 bool AudioEngine::startEffect(const std::string& path, bool loop, int id) {
     if (!mDeviceOpen) return true;
+    wake();
     Mix_Chunk* chunk = loadChunk(path);
     if (!chunk) return false;
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);

@@ -53,6 +53,11 @@ public:
     float musicVolume() const { return mMusicVolume; }
     float effectVolume() const { return mEffectVolume; }
 
+    // In the browser a sound device that plays nothing still keeps the page's audio working every
+    // few milliseconds: the window's loop calls this while it runs, and while nothing is heard
+    // the page's audio stands still until the next sound. Elsewhere it does nothing.
+    void restWhileSilent();
+
     const std::vector<AudioEvent>& events() const { return mEvents; }  // every call so far
     void clearEvents() { mEvents.clear(); }
 
@@ -64,6 +69,7 @@ private:
     bool startMusic(const std::string& path, bool loop);
     bool startEffect(const std::string& path, bool loop, int id);
     void closeDevice();
+    void wake();  // ends restWhileSilent's rest: a sound starts
 
     bool mDeviceOpen = false;
     std::string mMusic;

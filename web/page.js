@@ -101,7 +101,7 @@
   function wakeSound() {
     const context = audioContext();
     if (!context) return;
-    heard = true;
+    heard = Module.tmHeard = true;
     if (context.state === 'suspended' && document.visibilityState === 'visible') context.resume();
   }
   for (const type of ['pointerdown', 'touchend', 'keydown']) window.addEventListener(type, wakeSound, {capture: true, passive: true});

@@ -88,15 +88,24 @@ function treeCpuSeconds(pid) {
   return ticks / 100;  // USER_HZ
 }
 
-// A visible page brought to the timeline by a live script (the phone test's), then 10 s at rest.
-async function atRest(browser, base) {
+// The phone test's timeline, after the lines of `before` (bench/web/quiet.tms: the sound off).
+function restScript(before) {
+  const file = path.join(os.tmpdir(), `tmitter-rest-${before ? 'quiet' : 'sound'}.tms`);
+  const feed = fs.readFileSync(path.join(root, 'tests/web/scripts/phone_feed.tms'), 'utf8');
+  fs.writeFileSync(file, (before ? fs.readFileSync(path.join(root, before), 'utf8') : '') + feed);
+  return '/tmp/' + path.basename(file);
+}
+
+// A visible page brought to the timeline by a live script, then 10 s at rest.
+async function atRest(browser, base, script) {
   const page = await browser.newPage();
   await page.setViewport({width: 640, height: 1136});
   const ready = new Promise((resolve) => page.exposeFunction('tmitterShot', (name) => { if (name === 'ready.png') resolve(); }));
-  const query = new URLSearchParams({script: '/repo/tests/web/scripts/phone_feed.tms', story: '/repo/tests/fixtures/story/screens.plist',
+  const query = new URLSearchParams({script, story: '/repo/tests/fixtures/story/screens.plist',
                                      clock: '1767226300', seed: '7', live: '1', save: 'bench-rest-' + Date.now()});
   await page.goto(base + '?' + query, {timeout: 300000});
   await ready;
+  await page.keyboard.press('Shift');  // the player's first touch of the page, which lets it sound
   await new Promise((r) => setTimeout(r, 2000));  // the last move of the list settles
   const cdp = await page.createCDPSession();
   await cdp.send('Performance.enable');
@@ -143,16 +152,18 @@ async function main() {
       row('native_tick', {real_time: usPerTick(runNative(tmitter, script).output, 'native') * 1e-6});
       row('web_tick', {real_time: await pageTick(browser, base, script) * 1e-6});
       row('web_phone_first_frame', {real_time: (await firstFrame(browser, base, phone)).seconds});
-      const rest = await atRest(browser, base);
+      const rest = await atRest(browser, base, restScript('bench/web/quiet.tms'));
       row('web_rest', {real_time: rest.wall_seconds, cpu_time: rest.cpu_seconds, ...rest});
+      const music = await atRest(browser, base, restScript(null));
+      row('web_rest_music', {real_time: music.wall_seconds, cpu_time: music.cpu_seconds, ...music});
     }
   } finally {
     await browser.close();
     server.close();
   }
   fs.writeFileSync(out, JSON.stringify({context: {}, benchmarks: rows}, null, 1));
-  for (const r of rows.filter((x) => x.name === 'web_rest'))
-    console.error(`web_rest: ${(100 * r.cpu_seconds / r.wall_seconds).toFixed(2)} % of a core (page main thread ${(100 * r.task_seconds / r.wall_seconds).toFixed(2)} %)`);
+  for (const r of rows.filter((x) => x.name.startsWith('web_rest')))
+    console.error(`${r.name}: ${(100 * r.cpu_seconds / r.wall_seconds).toFixed(2)} % of a core (page main thread ${(100 * r.task_seconds / r.wall_seconds).toFixed(2)} %)`);
   for (const n of ['web_first_frame', 'web_phone_first_frame', 'native_start', 'web_tick', 'native_tick'])
     console.error(`${n}: ${median(rows.filter((r) => r.name === n).map((r) => r.real_time)).toPrecision(4)} s`);
 }
