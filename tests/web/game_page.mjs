@@ -16,7 +16,7 @@ export async function started(page) {
 
 export async function canvasShot(page) {
   const box = await (await page.$('#canvas')).boundingBox();
-  return {box, picture: (await page.screenshot({clip: box, encoding: 'base64'}))};
+  return {box, picture: (await page.screenshot({clip: box, encoding: 'base64', captureBeyondViewport: false}))};
 }
 
 // Until two pictures of the canvas a second apart agree: the game is at rest.

@@ -79,7 +79,8 @@ async function checkOver(page, box) {
 // The box as the game draws it, under the see-through element.
 async function boxPicture(page) {
   const f = await field(page);
-  return page.screenshot({clip: {x: f.left, y: f.top, width: f.width, height: f.height}, encoding: 'base64'});
+  return page.screenshot({clip: {x: f.left, y: f.top, width: f.width, height: f.height}, encoding: 'base64',
+                          captureBeyondViewport: false});
 }
 
 async function shownInBox(page, before) {
@@ -106,7 +107,7 @@ async function keyboardDown(page) {
 }
 
 async function atRest(page) {
-  const shot = async () => page.screenshot({encoding: 'base64'});
+  const shot = async () => page.screenshot({encoding: 'base64', captureBeyondViewport: false});
   let last = await shot();
   for (let i = 0; i < 60; ++i) {
     await pause(1000);
