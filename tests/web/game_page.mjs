@@ -1,10 +1,33 @@
 // What the tests of the visible page share: the emulated phone, pictures of the canvas, waiting
 // for the game to come to rest, the timeline of a live script, and the canvas's place on the
 // screen.
+import path from 'node:path';
+import {serve} from './browser.mjs';
+
 // A phone held upright: a touch screen, a phone's viewport at three device pixels to the CSS pixel.
 export const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 export const phoneAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
                           'Chrome/120.0 Mobile Safari/537.36';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+
+// The game served on loopback: the build (or the folder after --game) under /game/, the
+// repository at / (the scripts and stories of the tests).
+export async function serveGame(argv = process.argv.slice(2)) {
+  const game = path.resolve(argv[0] === '--game' ? argv[1] : path.join(root, 'build-web'));
+  const server = await serve({'/game/': game, '/': root});
+  return {server, base: `http://127.0.0.1:${server.port}/game/index.html`};
+}
+
+// A new page on the emulated phone, its console and errors on standard error.
+export async function phonePage(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(300000);
+  page.on('console', (m) => process.stderr.write(m.text() + '\n'));
+  page.on('pageerror', (e) => process.stderr.write('page error: ' + e.message + '\n'));
+  await page.emulate({viewport: phone, userAgent: phoneAgent});
+  return page;
+}
 
 export function fail(message) { throw new Error(message); }
 

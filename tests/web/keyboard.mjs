@@ -6,12 +6,9 @@
 // leaving the element confirm; OK stores both entries, which the editor opened again shows.
 //
 //   node keyboard.mjs [--game DIR]
-import path from 'node:path';
-import {serve, launchChromium} from './browser.mjs';
-import {fail, pause, phone, phoneAgent} from './game_page.mjs';
+import {launchChromium} from './browser.mjs';
+import {fail, pause, phonePage, serveGame} from './game_page.mjs';
 
-const here = path.dirname(new URL(import.meta.url).pathname);
-const root = path.resolve(here, '../..');
 
 // The editor's boxes and buttons in design units (640 x 1136, origin bottom left), as the layouts
 // place them: the name box is 270 x 56 with its bottom right corner at (315, 951), the id box
@@ -179,18 +176,12 @@ async function checkStored(page) {
 }
 
 async function main() {
-  const args = process.argv.slice(2);
-  const game = path.resolve(args[0] === '--game' ? args[1] : path.join(root, 'build-web'));
-  const server = await serve({'/game/': game, '/': root});
+  const {server, base} = await serveGame();
   const browser = await launchChromium();
   try {
-    const page = await browser.newPage();
-    page.setDefaultTimeout(300000);
-    page.on('console', (m) => process.stderr.write(m.text() + '\n'));
-    page.on('pageerror', (e) => process.stderr.write('page error: ' + e.message + '\n'));
-    await page.emulate({viewport: phone, userAgent: phoneAgent});
+    const page = await phonePage(browser);
     const cdp = await page.createCDPSession();
-    await openEditor(page, `http://127.0.0.1:${server.port}/game/index.html`);
+    await openEditor(page, base);
     await typeName(page, cdp);
     await typeId(page, cdp);
     await checkStored(page);

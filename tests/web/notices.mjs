@@ -8,11 +8,9 @@
 //   where the service worker controls the page, it shows the notice
 //
 //   node notices.mjs [--game DIR]
-import path from 'node:path';
-import {serve, launchChromium} from './browser.mjs';
+import {launchChromium} from './browser.mjs';
+import {serveGame} from './game_page.mjs';
 
-const here = path.dirname(new URL(import.meta.url).pathname);
-const root = path.resolve(here, '../..');
 const inHours = 1767225600;       // 09:00 in the story's zone
 const atNight = inHours + 14 * 3600;  // 23:00 there
 const dueAfter = 10000;            // ms: past the answer's due moment, whatever the page's pace
@@ -150,10 +148,7 @@ async function checkNone(context, base, what, options) {
 }
 
 async function main() {
-  const args = process.argv.slice(2);
-  const game = path.resolve(args[0] === '--game' ? args[1] : path.join(root, 'build-web'));
-  const server = await serve({'/game/': game, '/': root});
-  const base = `http://127.0.0.1:${server.port}/game/index.html`;
+  const {server, base} = await serveGame();
   const browser = await launchChromium();
   try {
     // Scripted pages register no service worker: in a fresh context the page shows its own.

@@ -5,12 +5,10 @@
 // has been loaded it loads again with its server gone, from its service worker.
 //
 //   node phone.mjs [--game DIR]
-import path from 'node:path';
-import {serve, launchChromium} from './browser.mjs';
-import {atRest, canvasShot, changes, checkScreen, fail, openFeed, pause, phone, phoneAgent, started} from './game_page.mjs';
+import {launchChromium} from './browser.mjs';
+import {atRest, canvasShot, changes, checkScreen, fail, openFeed, pause, phonePage, serveGame, started}
+  from './game_page.mjs';
 
-const here = path.dirname(new URL(import.meta.url).pathname);
-const root = path.resolve(here, '../..');
 
 async function checkDrag(page) {
   const before = await atRest(page);
@@ -46,17 +44,10 @@ async function checkOffline(page, server) {
 }
 
 async function main() {
-  const args = process.argv.slice(2);
-  const game = path.resolve(args[0] === '--game' ? args[1] : path.join(root, 'build-web'));
-  const server = await serve({'/game/': game, '/': root});
+  const {server, base} = await serveGame();
   const browser = await launchChromium();
   try {
-    const page = await browser.newPage();
-    page.setDefaultTimeout(300000);
-    page.on('console', (m) => process.stderr.write(m.text() + '\n'));
-    page.on('pageerror', (e) => process.stderr.write('page error: ' + e.message + '\n'));
-    await page.emulate({viewport: phone, userAgent: phoneAgent});
-    const base = `http://127.0.0.1:${server.port}/game/index.html`;
+    const page = await phonePage(browser);
     await openFeed(page, base, 'phone-feed-' + process.pid);
     await checkScreen(page, 'phone');
     await checkDrag(page);

@@ -3,14 +3,10 @@
 // (the wheel scrolls the timeline, a click on a tab of the footer opens its screen).
 //
 //   node sizes.mjs [--game DIR]
-import path from 'node:path';
-import {serve, launchChromium} from './browser.mjs';
-import {atRest, canvasShot, changes, checkScreen, fail, openFeed} from './game_page.mjs';
+import {launchChromium} from './browser.mjs';
+import {atRest, canvasShot, changes, checkScreen, fail, openFeed, phone, serveGame} from './game_page.mjs';
 
-const here = path.dirname(new URL(import.meta.url).pathname);
-const root = path.resolve(here, '../..');
-const upright = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
-const turned = {...upright, width: 844, height: 390, isLandscape: true};
+const turned = {...phone, width: 844, height: 390, isLandscape: true};
 const desktops = [{width: 1280, height: 800, deviceScaleFactor: 1}, {width: 1440, height: 900, deviceScaleFactor: 2}];
 
 async function withPage(browser, viewport, play) {
@@ -38,13 +34,10 @@ async function checkMouse(page, what) {
 }
 
 async function main() {
-  const args = process.argv.slice(2);
-  const game = path.resolve(args[0] === '--game' ? args[1] : path.join(root, 'build-web'));
-  const server = await serve({'/game/': game, '/': root});
-  const base = `http://127.0.0.1:${server.port}/game/index.html`;
+  const {server, base} = await serveGame();
   const browser = await launchChromium();
   try {
-    await withPage(browser, upright, async (page) => {
+    await withPage(browser, phone, async (page) => {
       await openFeed(page, base, 'turned-' + process.pid);
       await checkScreen(page, 'upright');
       await page.setViewport(turned);
