@@ -19,6 +19,7 @@
 #include "engine/log.hpp"
 #include "engine/sprite.hpp"
 #include "engine/texture.hpp"
+#include "engine/ui_text_field.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -296,6 +297,7 @@ void Application::runInBrowser(std::function<bool(float dt)> perFrame, std::func
         if (l->app->headless()) return l->app->draw();
         l->app->frame(dt);
         l->app->audio().restWhileSilent();
+        TextField::showPlaces();
         double spent = (emscripten_get_now() - now) / 1000.0;
         l->planned = std::max(kFrame, l->app->sleepAfterFrame(l->wantsFrames, spent));
         setResting(l->planned > 2 * kFrame, l->planned);

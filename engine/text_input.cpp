@@ -11,4 +11,6 @@ void startTextInput(SDL_Window* window, const SDL_Rect& box, const std::string& 
 
 void stopTextInput() { SDL_StopTextInput(); }
 
+void showTextBoxes(SDL_Window* /*window*/, const std::vector<SDL_Rect>& /*boxes*/) {}
+
 }  // namespace eng

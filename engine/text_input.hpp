@@ -5,6 +5,7 @@
 // (TextField::onTextReplaced), its composition apart (TextField::onTextEditing).
 #pragma once
 #include <string>
+#include <vector>
 
 struct SDL_Rect;
 struct SDL_Window;
@@ -14,5 +15,10 @@ namespace eng {
 // `box` in the window's coordinates; `text` is what the box holds as editing begins.
 void startTextInput(SDL_Window* window, const SDL_Rect& box, const std::string& text);
 void stopTextInput();
+// The places (window coordinates) of the boxes now on the screen that a touch would open. A
+// phone's browser opens its keyboard only for an element focused while it handles the touch
+// itself, before the game has seen the touch: the page focuses its element there at once when
+// the touch lands on one of these. Nothing to do on the desktop.
+void showTextBoxes(SDL_Window* window, const std::vector<SDL_Rect>& boxes);
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <vector>
+
 #include "engine/text_input.hpp"
 #include "engine/ui_text_field.hpp"
 
@@ -10,6 +12,16 @@ namespace {
 // given as parts of the canvas, which the page scales with its letterbox and pixel ratio.
 EM_JS(void, tm_keyboard_open, (double left, double top, double width, double height, const char* text), {
     if (window.tmKeyboard) window.tmKeyboard.open(left, top, width, height, UTF8ToString(text));
+});
+
+// Each box as four numbers, parts of the canvas: left, top, width, height.
+EM_JS(void, tm_keyboard_boxes, (const double* parts, int count), {
+    const boxes = [];
+    for (let i = 0; i < count; ++i) {
+        const at = (parts >> 3) + 4 * i;
+        boxes.push({left: HEAPF64[at], top: HEAPF64[at + 1], width: HEAPF64[at + 2], height: HEAPF64[at + 3]});
+    }
+    if (window.tmKeyboard) window.tmKeyboard.boxes(boxes);
 });
 
 EM_JS(void, tm_keyboard_close, (), {
@@ -28,6 +40,16 @@ void startTextInput(SDL_Window* window, const SDL_Rect& box, const std::string& 
 }
 
 void stopTextInput() { tm_keyboard_close(); }
+
+void showTextBoxes(SDL_Window* window, const std::vector<SDL_Rect>& boxes) {
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    std::vector<double> parts;
+    for (const SDL_Rect& b : boxes)
+        parts.insert(parts.end(), {double(b.x) / w, double(b.y) / h, double(b.w) / w, double(b.h) / h});
+    tm_keyboard_boxes(parts.data(), int(boxes.size()));
+}
 
 }  // namespace eng
 

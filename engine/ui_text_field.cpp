@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/director.hpp"
 #include "engine/label.hpp"
@@ -15,6 +17,7 @@ namespace eng {
 
 namespace {
 TextField* gFocused = nullptr;
+std::vector<TextField*> gBoxes;  // every box alive, for the places the page is told
 
 constexpr float kPadding = 10;
 constexpr float kCaretWidth = 2;
@@ -48,9 +51,13 @@ bool isBitmapFont(const std::string& font) {
 }
 }  // namespace
 
-TextField::TextField() { setTouchEnabled(true); }
+TextField::TextField() {
+    setTouchEnabled(true);
+    gBoxes.push_back(this);
+}
 
 TextField::~TextField() {
+    gBoxes.erase(std::find(gBoxes.begin(), gBoxes.end(), this));
     if (gFocused == this) gFocused = nullptr;
     if (mOutsideListener && Director::exists()) Director::get().touches().remove(mOutsideListener);
 }
@@ -241,20 +248,33 @@ void TextField::onExit() {
 
 // ---- platform events
 
+// The box in window pixels (the input method's window goes just under it).
+SDL_Rect TextField::windowBox(Renderer& r) const {
+    Rect box = getWorldBoundingBox();
+    float design = r.designSize().height;
+    int x0, y0, x1, y1;
+    SDL_RenderLogicalToWindow(r.sdl(), box.minX(), design - box.maxY(), &x0, &y0);
+    SDL_RenderLogicalToWindow(r.sdl(), box.maxX(), design - box.minY(), &x1, &y1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void TextField::startPlatformInput() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     Renderer* r = Director::exists() ? Director::get().renderer() : nullptr;
-    SDL_Rect rect{0, 0, 0, 0};
-    if (r) {
-        // The box in window pixels: the input method's window goes just under it.
-        Rect box = getWorldBoundingBox();
-        float design = r->designSize().height;
-        int x0, y0, x1, y1;
-        SDL_RenderLogicalToWindow(r->sdl(), box.minX(), design - box.maxY(), &x0, &y0);
-        SDL_RenderLogicalToWindow(r->sdl(), box.maxX(), design - box.minY(), &x1, &y1);
-        rect = {x0, y0, x1 - x0, y1 - y0};
-    }
-    startTextInput(r ? SDL_RenderGetWindow(r->sdl()) : nullptr, rect, mText);
+    startTextInput(r ? SDL_RenderGetWindow(r->sdl()) : nullptr, r ? windowBox(*r) : SDL_Rect{0, 0, 0, 0}, mText);
+}
+
+void TextField::showPlaces() {
+    Renderer* r = Director::exists() ? Director::get().renderer() : nullptr;
+    if (!r) return;
+    static std::vector<SDL_Rect> told;
+    std::vector<SDL_Rect> places;
+    for (TextField* f : gBoxes)
+        if (f->isTouchEnabled() && f->isEnabled() && f->isShownOnScreen()) places.push_back(f->windowBox(*r));
+    auto same = [](const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+    if (std::equal(places.begin(), places.end(), told.begin(), told.end(), same)) return;
+    told = places;
+    showTextBoxes(SDL_RenderGetWindow(r->sdl()), places);
 }
 
 void TextField::stopPlatformInput() {

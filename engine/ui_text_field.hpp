@@ -17,6 +17,7 @@
 #include "engine/ui_widget.hpp"
 
 union SDL_Event;
+struct SDL_Rect;
 
 namespace eng {
 
@@ -96,6 +97,9 @@ public:
     static bool onKey(Key k);  // false when no box has focus
     // SDL_TEXTINPUT, SDL_TEXTEDITING and SDL_KEYDOWN (backspace, return, escape); true when used.
     static bool handleEvent(const SDL_Event& e);
+    // Tells the platform where the boxes a touch would open now are (engine/text_input.hpp);
+    // the page's loop calls it after each frame, and only a change is passed on.
+    static void showPlaces();
 
     void draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) override;
     void onExit() override;
@@ -110,6 +114,7 @@ private:
     void replaceText(const std::string& text);
     void refreshLabel();
     void rebuildLabel();
+    SDL_Rect windowBox(Renderer& r) const;
     void startPlatformInput();
     static void stopPlatformInput();
     void watchTapsOutside();

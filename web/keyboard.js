@@ -5,7 +5,9 @@
 // the composition in grey. It holds the box's whole text and hands it back whole; the game answers
 // with what it kept (its length, the letters it refuses) and the element takes that. Return
 // confirms, Escape puts the text back, leaving the element (a tap elsewhere, the keyboard's own
-// done) confirms, and so does the keyboard going away. While the keyboard takes the lower part of
+// done) confirms, and so does the keyboard going away. A touch that ends on a box focuses the
+// element at once (the game tells the page where its boxes are), since a phone's browser opens
+// its keyboard only for a focus given while it handles the touch. While the keyboard takes the lower part of
 // the screen (the visual viewport shrinks), the game moves up so that the box stays above it.
 'use strict';
 (function () {
@@ -14,6 +16,8 @@
   let input = null;
   let box = null;          // the box's place in parts of the canvas while a box is typed into
   let composing = false, closing = false, keyboardSeen = false;
+  let places = [];         // the boxes on the screen a touch would open, in parts of the canvas
+  let early = null;        // the element focused by a touch before the game opened its box
 
   function game() { return window.Module; }
   function canvas() { return document.getElementById('canvas'); }
@@ -109,8 +113,37 @@
     place();
   }
 
+  // A phone's browser (Safari above all) opens its keyboard only for an element focused while it
+  // handles the touch, and the game hears the touch a frame later: a touch that ends on a box
+  // focuses the element there and then. The game's opening of the box follows; if it does not
+  // (the box was covered), the element lets go again.
+  function touchEnded(e) {
+    const t = e.changedTouches && e.changedTouches[0];
+    if (box || !t || !places.length) return;
+    const r = canvas().getBoundingClientRect();
+    const x = (t.clientX - r.left) / r.width, y = (t.clientY - r.top) / r.height;
+    const hit = places.find((b) => x >= b.left && x <= b.left + b.width && y >= b.top && y <= b.top + b.height);
+    if (!hit) return;
+    const el = element();
+    Object.assign(el.style, {display: 'block', left: (r.left + hit.left * r.width) + 'px', top: (r.top + hit.top * r.height) + 'px',
+                             width: (hit.width * r.width) + 'px', height: (hit.height * r.height) + 'px'});
+    el.focus({preventScroll: true});
+    clearTimeout(early);
+    early = setTimeout(() => {
+      early = null;
+      if (box) return;
+      closing = true;
+      el.blur();
+      el.style.display = 'none';
+      closing = false;
+    }, 500);
+  }
+
   window.tmKeyboard = {
+    boxes(list) { places = list; },
     open(left, top, width, height, text) {
+      clearTimeout(early);
+      early = null;
       const el = element();
       box = {left, top, width, height};
       composing = false;
@@ -137,4 +170,5 @@
     window.visualViewport.addEventListener('scroll', place);
   }
   window.addEventListener('resize', viewChanged);
+  document.addEventListener('touchend', (e) => { if (e.target === canvas()) touchEnded(e); }, {capture: true, passive: true});
 })();

@@ -47,9 +47,14 @@ async function field(page) {
   });
 }
 
+// The element has the focus and, once the game has opened the box, the box's text.
 async function typingInto(page, want) {
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'tmitter-keyboard',
                              {timeout: 30000}).catch(() => fail('a touch on a box did not open the keyboard'));
+  if (want !== undefined) {
+    await page.waitForFunction((w) => document.getElementById('tmitter-keyboard').value === w, {timeout: 5000}, want)
+      .catch(() => {});
+  }
   const f = await field(page);
   if (want !== undefined && f.value !== want) fail(`the element holds "${f.value}", the box "${want}"`);
   return f;
@@ -130,6 +135,8 @@ async function openEditor(page, base) {
 async function typeName(page, cdp) {
   const home = await canvasRect(page);
   await touchBox(page, nameBox);
+  if ((await page.evaluate(() => window.tmFocusedInTouch)) !== 'tmitter-keyboard')
+    fail('the touch on the box did not focus the element while it was handled: Safari would open no keyboard');
   await typingInto(page, '炎');
   await checkOver(page, nameBox);
   await keyboardUp(page, 150);
@@ -180,6 +187,11 @@ async function main() {
   const browser = await launchChromium();
   try {
     const page = await phonePage(browser);
+    // What has the focus once a touch has been handled, before the game's next frame: a phone's
+    // browser opens its keyboard only for a focus given while it handles the touch.
+    await page.evaluateOnNewDocument(() => window.addEventListener('touchend', () => {
+      window.tmFocusedInTouch = document.activeElement ? document.activeElement.id : '';
+    }, {passive: true}));
     const cdp = await page.createCDPSession();
     await openEditor(page, base);
     await typeName(page, cdp);
