@@ -2,6 +2,7 @@
 // and Debian's Chromium, headless.
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import {execFileSync} from 'node:child_process';
 import puppeteer from 'puppeteer-core';
@@ -46,12 +47,29 @@ export function chromiumPath() {
 }
 
 // Without the background networking flags Chromium reaches for hosts a closed network refuses.
-export function launchChromium() {
+// Each browser has a profile of its own (about 60 MB once the game is cached in it), removed
+// when the browser goes.
+export async function launchChromium() {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--mute-audio', '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root otherwise
   // A busy two-core machine may take long to start it: the waits are generous, never judged.
-  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args, timeout: 180000,
-                           protocolTimeout: 600000,
-                           userDataDir: fs.mkdtempSync('/tmp/tmitter-chromium-')});
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-chromium-'));
+  // Once the browser has ended; a profile that cannot be removed is left, never a failure.
+  const remove = () => {
+    try { fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100}); } catch { /* left */ }
+  };
+  let browser;
+  try {
+    browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true, args, timeout: 180000,
+                                      protocolTimeout: 600000, userDataDir: profile});
+  } catch (e) {
+    remove();
+    throw e;
+  }
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try { await close(); } finally { remove(); }
+  };
+  return browser;
 }

@@ -51,7 +51,9 @@ async function load(page, url, scripted) {
   page.on('console', listen);
   await page.goto(url);
   if (scripted) {
-    const status = await ended;
+    const late = new Promise((resolve) => setTimeout(() => resolve('late'), 300000));
+    const status = await Promise.race([ended, late]);
+    if (status === 'late') fail(url + ': no "script exit" within 300 s');
     page.off('console', listen);
     return status;
   }
