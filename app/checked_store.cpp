@@ -32,6 +32,13 @@ CheckedStore::CheckedStore(std::unique_ptr<eng::SqliteStore> inner, eng::MainQue
     });
 }
 
+bool CheckedStore::flush() {
+    bool handed = mInner->pendingCount() > 0;
+    bool ok = mInner->flush();
+    if (handed && mAfterFlush) mAfterFlush();
+    return ok;
+}
+
 // The writer finishes (and may still report) before the watch goes.
 CheckedStore::~CheckedStore() { mInner.reset(); }
 

@@ -23,6 +23,9 @@ public:
     // posted to `queue`, which must outlive the store.
     CheckedStore(std::unique_ptr<eng::SqliteStore> inner, eng::MainQueue& queue, Trouble onFirstFailure);
     ~CheckedStore() override;
+    // Runs after every flush that handed the writer something: the browser's page keeps the save
+    // at once, not on a later timer.
+    void onFlush(std::function<void()> afterFlush) { mAfterFlush = std::move(afterFlush); }
 
     bool getBool(const std::string& k, bool def = false) const override { return mInner->getBool(k, def); }
     int getInt(const std::string& k, int def = 0) const override { return mInner->getInt(k, def); }
@@ -38,7 +41,7 @@ public:
     void setString(const std::string& k, const std::string& v) override { mInner->setString(k, v); }
     void erase(const std::string& k) override { mInner->erase(k); }
 
-    bool flush() override { return mInner->flush(); }
+    bool flush() override;
     bool sync() override { return mInner->sync(); }
     std::string lastError() const override { return mInner->lastError(); }
     std::vector<std::pair<std::string, std::string>> dump() const override { return mInner->dump(); }
@@ -48,6 +51,7 @@ private:
     struct Watch;
     std::shared_ptr<Watch> mWatch;  // the news of the writer outlives nothing it was sent to
     std::unique_ptr<eng::SqliteStore> mInner;
+    std::function<void()> mAfterFlush;
 };
 
 }  // namespace app

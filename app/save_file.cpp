@@ -29,17 +29,19 @@ std::string brokenName(const std::string& path) {
     return name;
 }
 
-// The save and its write-ahead log move together: the log belongs to that file and must never be
-// read into the fresh one. The shared-memory index is only a cache. Empty when nothing moved.
+// The save and its write-ahead log (or its journal) move together: the log belongs to that file
+// and must never be read into the fresh one. The shared-memory index is only a cache. Empty when
+// nothing moved.
 std::string moveAside(const std::string& path) {
     namespace fs = std::filesystem;
     std::string aside = brokenName(fs::absolute(path).lexically_normal().string());
     std::error_code ec;
     fs::rename(path, aside, ec);
     if (ec) return "";
-    if (fs::exists(path + "-wal")) {
-        fs::rename(path + "-wal", aside + "-wal", ec);
-        if (ec && !fs::remove(path + "-wal", ec)) return "";
+    for (const char* log : {"-wal", "-journal"}) {
+        if (!fs::exists(path + log)) continue;
+        fs::rename(path + log, aside + log, ec);
+        if (ec && !fs::remove(path + log, ec)) return "";
     }
     fs::remove(path + "-shm", ec);
     return aside;
@@ -55,8 +57,14 @@ std::string unusableReason(const std::string& error) {
 void tellSaveMovedAside(const std::string& error, const std::string& aside) {
     eng::log("save: cannot be used, %s (%s); moved to %s, starting a new save", unusableReason(error).c_str(),
              error.c_str(), aside.c_str());
+#ifdef __EMSCRIPTEN__
+    // The browser's player reaches no file: the page offers the old save as a download.
+    StartupNotice::show("存檔無法使用（" + unusableReason(error) + "）。\n舊的存檔已另外保留，"
+                        "可用畫面上方的「下載舊存檔」取回。\n遊戲已重新開始。");
+#else
     StartupNotice::show("存檔無法使用（" + unusableReason(error) + "）。\n舊的存檔已保留在\n" + aside +
                         "\n遊戲已重新開始。");
+#endif
 }
 
 void tellSaveFailing(const std::string& error) {

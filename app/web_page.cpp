@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/checked_store.hpp"
+#include "app/startup_notice.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
 
@@ -17,9 +19,12 @@ bool gReloading = false;      // a restart has begun: nothing more may touch the
 
 constexpr double kSlice = 0.012;  // of each animation frame, the time a headless script plays
 
-// ---- the page's side (the functions the page's script defines are in web/page.js)
+// ---- the page's side (the functions the page's script defines are in web/page.js and web/save.js)
 
 EM_JS(void, tm_page_persist, (), { Module.tmPersist(); });
+
+// A group of the save has been handed to the writer: the page keeps it within a moment.
+EM_JS(void, tm_page_persist_soon, (), { if (Module.tmPersistSoon) Module.tmPersistSoon(); });
 
 EM_JS(void, tm_page_reload, (const char* script, double clock, double seed), {
     Module.tmRestart(UTF8ToString(script), clock, seed);
@@ -78,6 +83,10 @@ bool frame(Session& s, float dt) {
 
 void play(std::unique_ptr<Session> session) {
     gSession = session.release();
+    // A player's pick, answer or profile edit reaches the browser's storage at once. A headless
+    // script keeps its save at its end and at each restart, as before.
+    if (auto* checked = dynamic_cast<CheckedStore*>(gSession->store.get()); checked && !gSession->options.headless)
+        checked->onFlush(tm_page_persist_soon);
     if (!gSession->options.headless) tm_page_watch_visibility();
     gSession->application.runInBrowser([](float dt) { return frame(*gSession, dt); },
                                         [] { return gSession->runner && !gSession->runner->finished(); });
@@ -108,6 +117,16 @@ void addPageCommands(ScriptRunner& runner) {
 }
 
 }  // namespace app::web
+
+// The page is about to keep the save: what the game has flushed is in the save's files first.
+extern "C" EMSCRIPTEN_KEEPALIVE void tm_page_sync() {
+    using namespace app::web;
+    if (gSession && !gReloading && gSession->store) gSession->store->sync();
+}
+
+// News from the page for the player (the browser's storage refused, writes failing), over the
+// game as the desktop's save notices are.
+extern "C" EMSCRIPTEN_KEEPALIVE void tm_page_notice(const char* text) { app::StartupNotice::show(text); }
 
 // The page has been hidden (1) or shown again (0): the game goes to the background or comes back.
 extern "C" EMSCRIPTEN_KEEPALIVE void tm_page_hidden(int hidden) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "engine/number_text.hpp"
@@ -129,6 +130,36 @@ Db openReadOnly(const std::string& path, std::string* why) {
     return db;
 }
 
+// A save whose main file holds no page of its own beyond the first lives wholly in its log (a save
+// the browser kept before it checkpointed, or a first session that never closed). A log that is
+// no log there, or one cut short, leaves the save nothing, and SQLite would read it as a fresh
+// one: that is damage, not a new game. Empty when the log is sound or the main file stands alone.
+std::string logDamage(const std::string& path) {
+    struct stat log{}, main{};
+    if (::stat((path + "-wal").c_str(), &log) != 0 || log.st_size == 0) return "";
+    unsigned char head[100] = {};
+    long pageSize = 0;
+    if (::stat(path.c_str(), &main) == 0 && main.st_size > 0) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        size_t got = f ? std::fread(head, 1, sizeof head, f) : 0;
+        if (f) std::fclose(f);
+        if (got < sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0) return "";  // its own look says what it is
+        pageSize = head[16] << 8 | head[17];
+        if (pageSize == 1) pageSize = 65536;
+        if (main.st_size > pageSize) return "";
+    }
+    unsigned char wal[32] = {};
+    FILE* f = std::fopen((path + "-wal").c_str(), "rb");
+    size_t got = f ? std::fread(wal, 1, sizeof wal, f) : 0;
+    if (f) std::fclose(f);
+    auto word = [&](int at) { return uint32_t(wal[at]) << 24 | uint32_t(wal[at + 1]) << 16 | uint32_t(wal[at + 2]) << 8 | wal[at + 3]; };
+    bool isLog = got == sizeof wal && (word(0) & ~1u) == 0x377f0682u && word(4) == 3007000u;
+    if (!isLog) return "its log is not a log of this save";
+    long frame = long(word(8)) + 24;
+    if (frame <= 24 || (log.st_size - 32) % frame != 0) return "its log is cut short";
+    return "";
+}
+
 // The table of values, in the shape this game writes it.
 bool kvShaped(sqlite3* db) {
     sqlite3_stmt* raw = nullptr;
@@ -146,15 +177,17 @@ bool kvShaped(sqlite3* db) {
 // can be left byte for byte as it was.
 SqliteStore::Look SqliteStore::inspect(const std::string& path) {
     Look look;
-    if (path == ":memory:" || !holdsBytes(path)) {
-        look.empty = true;
-        return look;
-    }
     auto refuse = [&](OpenFault fault, const std::string& why) {
         look.fault = fault;
         look.error = "store " + path + ": " + why;
         return look;
     };
+    if (path != ":memory:")
+        if (std::string why = logDamage(path); !why.empty()) return refuse(OpenFault::Unusable, "damaged: " + why);
+    if (path == ":memory:" || !holdsBytes(path)) {
+        look.empty = true;
+        return look;
+    }
     std::string why;
     Db db = openReadOnly(path, &why);
     if (!db || !askNumber(db.get(), "PRAGMA schema_version")) {
@@ -169,6 +202,8 @@ SqliteStore::Look SqliteStore::inspect(const std::string& path) {
         return refuse(OpenFault::Unusable, "written by a newer version of the game (schema " + std::to_string(version) +
                                                ", this game reads " + std::to_string(kSchemaVersion) + ")");
     if (id == 0 && version == 0 && tables == 0) {  // nothing in it: what a start killed at once leaves
+        // ...unless a log lies beside it: the save was there, and its log gave nothing back.
+        if (holdsBytes(path + "-wal")) return refuse(OpenFault::Unusable, "damaged: its log holds nothing that can be read");
         look.empty = true;
         return look;
     }
@@ -229,7 +264,7 @@ std::unique_ptr<SqliteStore> SqliteStore::create(const std::string& path, Look* 
     std::string schema = "BEGIN IMMEDIATE; " + std::string(kTableSql) +
                          "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
                          "; PRAGMA application_id=" + std::to_string(kApplicationId) + "; COMMIT";
-    bool ok = store->useWriteAheadLog() && store->exec(schema.c_str());
+    bool ok = store->chooseJournal() && store->exec(schema.c_str());
     if (!ok) store->rollback();
     if (ok && store->prepareStatements() && store->load()) {
         store->mMarked = true;
@@ -256,7 +291,7 @@ std::unique_ptr<SqliteStore> SqliteStore::openOurs(const std::string& path, bool
         look->error = "store " + path + ": cannot open for writing: the file is read-only";
         return nullptr;
     }
-    if (!store->useWriteAheadLog() || !store->prepareStatements() || !store->load()) {
+    if (!store->chooseJournal() || !store->prepareStatements() || !store->load()) {
         look->error = store->mDbError;
         if (store->mFault == OpenFault::Unusable) look->fault = OpenFault::Unusable;
         return nullptr;
@@ -318,7 +353,18 @@ bool SqliteStore::exec(const char* sql) {
     return sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail(sql);
 }
 
-bool SqliteStore::useWriteAheadLog() { return exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=FULL"); }
+// The desktop writes through a log beside the save. The browser's page keeps the save's files in
+// the browser's storage as they are at a moment: there the save keeps the rollback journal, so
+// that the main file holds every committed group by itself (a save that lived in its log turns
+// back into one file at its first open).
+bool SqliteStore::chooseJournal() {
+#ifdef __EMSCRIPTEN__
+    const char* mode = "PRAGMA journal_mode=DELETE";
+#else
+    const char* mode = "PRAGMA journal_mode=WAL";
+#endif
+    return exec(mode) && exec("PRAGMA synchronous=FULL");
+}
 
 // The file reads as a database of our version; statements that cannot be prepared mean its table
 // is not the one this game writes.

@@ -124,7 +124,7 @@ private:
     static std::unique_ptr<SqliteStore> copyReadOnly(const std::string& path, Look* look);
     bool prepareStatements();
     bool load();
-    bool useWriteAheadLog();
+    bool chooseJournal();
     bool mark();
     void writeGroups();
     static Group merged(std::deque<Group> groups);

@@ -36,6 +36,21 @@ void makeSave(const fs::path& p) {
     ASSERT_TRUE(store->flush());
 }
 
+// A save as the browser kept it before it checkpointed: every value in its log beside a main file
+// of one page. Copied while the game's connection still holds it open, as a page killed leaves it.
+void makeSaveInItsLog(const fs::path& p) {
+    fs::path side = p.parent_path().parent_path() / "side";
+    fs::create_directories(side);
+    auto store = eng::SqliteStore::open((side / "save.db").string());
+    ASSERT_TRUE(store);
+    store->setBool("tutorial_end", true);
+    store->setString("user_name", "ほむら");
+    ASSERT_TRUE(store->sync());
+    ASSERT_LE(fs::file_size(side / "save.db"), 4096u) << "the main file holds more than its first page";
+    fs::copy_file(side / "save.db", p, fs::copy_options::overwrite_existing);
+    fs::copy_file(side / "save.db-wal", p.string() + "-wal", fs::copy_options::overwrite_existing);
+}
+
 void garblePage(const fs::path& p, int page) {
     std::string bytes = readFile(p);
     ASSERT_GE(bytes.size(), size_t(page) * 4096);
@@ -82,6 +97,25 @@ const BadSave kBadSaves[] = {
                 "PRAGMA user_version = 1; PRAGMA application_id = 1179469136");
      },
      "不是本遊戲的存檔"},
+    // A save that lives in its log, and the log gone bad: nothing of it would be read.
+    {"SaveInAJunkLog",
+     [](const fs::path& p) {
+         makeSaveInItsLog(p);
+         writeFile(p.string() + "-wal", std::string(5000, 'j'));
+     },
+     "檔案已損壞"},
+    {"SaveInACutLog",
+     [](const fs::path& p) {
+         makeSaveInItsLog(p);
+         fs::resize_file(p.string() + "-wal", fs::file_size(p.string() + "-wal") - 100);
+     },
+     "檔案已損壞"},
+    {"SaveInALogCutToItsHeader",
+     [](const fs::path& p) {
+         makeSaveInItsLog(p);
+         fs::resize_file(p.string() + "-wal", 32);
+     },
+     "檔案已損壞"},
     // A log beside it must not stay for the fresh save to read pages of the old one (SQLite drops
     // a log it cannot use; one it could not drop leaves with the save).
     {"NotADatabaseWithLog",
@@ -150,6 +184,14 @@ TEST_P(UnusableSave, IsMovedAsideTheNoticeSaysWhereAndAFreshSaveBegins) {
 
 INSTANTIATE_TEST_SUITE_P(Saves, UnusableSave, testing::ValuesIn(kBadSaves),
                          [](const testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
+
+// A sound log carries the save whole, though the main file holds nothing of its own.
+TEST_F(SaveTrouble, SaveThatLivesInItsLogOpensWhole) {
+    makeSaveInItsLog(mData / "save.db");
+    auto end = tmtest::runGame(mData, "wait 1\nexpect-hidden startup_notice\nexpect user_name ほむら\n");
+    ASSERT_EQ(end.status, 0) << end.output;
+    EXPECT_TRUE(broken().empty());
+}
 
 // A folder, or a save, that cannot be written: nothing in it changes. A save of ours is played on
 // with the player told that progress is not kept; another program's file stays where it is.
