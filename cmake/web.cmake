@@ -78,7 +78,7 @@ add_custom_command(OUTPUT ${WEB_PACKAGE} ${WEB_OUT}/tmitter-data.js
                    COMMENT "Packing the resources for the page")
 add_custom_target(web_data ALL DEPENDS ${WEB_PACKAGE})
 
-foreach(page index.html page.js keyboard.js manifest.webmanifest)
+foreach(page index.html save.js page.js keyboard.js manifest.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${WEB_OUT}/${page} COPYONLY)
 endforeach()
 set(TM_WEB_ICON_FILES "")
@@ -88,14 +88,14 @@ foreach(size 180 192 512)
 endforeach()
 
 # The service worker keeps every file the page loads, under a version made of their digest.
-set(TM_WEB_CACHED index.html page.js keyboard.js manifest.webmanifest tmitter.js tmitter.wasm tmitter.worker.js
+set(TM_WEB_CACHED index.html save.js page.js keyboard.js manifest.webmanifest tmitter.js tmitter.wasm tmitter.worker.js
     tmitter-data.js tmitter.data ${TM_WEB_ICON_FILES})
 string(REPLACE ";" "," TM_WEB_CACHED_ARG "${TM_WEB_CACHED}")  # one argument on the command line
 add_custom_command(OUTPUT ${WEB_OUT}/sw.js
                    COMMAND ${CMAKE_COMMAND} -DOUT=${WEB_OUT} -DSOURCE=${CMAKE_SOURCE_DIR}/web/sw.js
                            -DFILES=${TM_WEB_CACHED_ARG} -P ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
                    DEPENDS tmitter ${WEB_PACKAGE} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
-                           ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/keyboard.js
+                           ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/save.js ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/keyboard.js
                            ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
                    COMMENT "Writing the page's service worker")
 add_custom_target(web_sw ALL DEPENDS ${WEB_OUT}/sw.js)

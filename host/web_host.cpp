@@ -65,7 +65,9 @@ EM_JS(void, tm_page_notify, (const char* message, int seconds, int id), {
         if (notices[id] !== entry || document.visibilityState === 'visible') return;
         const worker = navigator.serviceWorker && navigator.serviceWorker.controller ? navigator.serviceWorker.ready : null;
         if (!worker) return inWindow();
-        worker.then((r) => r.showNotification('Tmitter', {body: text, tag})).catch(inWindow);
+        // The save it is about: a tap brings the tab on that save to the front (sw.js).
+        const data = {save: Module.tmSaveName || 'game'};
+        worker.then((r) => r.showNotification('Tmitter', {body: text, tag, data})).catch(inWindow);
     };
     entry.timer = setTimeout(show, Math.max(0, seconds) * 1000);
     entry.close = () => close(entry);

@@ -1,36 +1,45 @@
-// The page around the game: the save in the browser's storage (IndexedDB), the services' settings
-// (services.conf beside the page), the query of a scripted play (script, story, clock, seed, save,
-// services; live: the script plays on the visible game at
-// its frame rate, and the game goes on taking the player's input after it), a restart as a reload that goes on with the
-// rest of the script, and what a script hands to its driver: "script exit N" on the console and
-// in the title, and each "shot NAME" as a PNG (tmitterShot(name, base64) when the driver
-// defines it, else a console line).
+// The page around the game: the services' settings (services.conf beside the page), the query of
+// a scripted play (script, story, clock, seed, save, services; live: the script plays on the
+// visible game at its frame rate, and the game goes on taking the player's input after it), a
+// restart as a reload that goes on with the rest of the script, and what a script hands to its
+// driver: "script exit N" on the console and in the title, and each "shot NAME" as a PNG
+// (tmitterShot(name, base64) when the driver defines it, else a console line). The save itself
+// is save.js's.
 'use strict';
 (function () {
   const query = new URLSearchParams(location.search);
-  const save = (query.get('save') || 'game').replace(/[^A-Za-z0-9_.-]/g, '_');
+  const named = query.has('save') ? query.get('save').replace(/[^A-Za-z0-9_.-]/g, '_') : null;
+  const save = named || 'game';
   const saveDir = '/save/' + save;
   const restartKey = 'tmitter-restart:' + save;
   const pending = JSON.parse(sessionStorage.getItem(restartKey) || 'null');
   sessionStorage.removeItem(restartKey);
-  const scripted = pending !== null || query.has('script');
 
-  // One write of the save to the browser's storage at a time; a request meanwhile runs after it.
-  let writing = null, again = false;
-  function persist() {
-    if (writing) { again = true; return writing; }
-    writing = new Promise((resolve) => FS.syncfs(false, (error) => {
-      if (error) console.error('save: the browser did not keep it', error);
-      resolve();
-    })).then(() => {
-      writing = null;
-      if (again) { again = false; return persist(); }
-    });
-    return writing;
+  // ---- scripted play: a test's, never the player's
+  // Only on a save named for it (never the player's own, "game"), and every address it takes
+  // (script, story, services) only from the page's own origin: a link cannot drive, rename or
+  // wipe the player's save, nor bring another story or another ad key to it. A refused link plays
+  // the game as it is, without the script.
+  function ownAddress(url) {
+    try {
+      const u = new URL(url, location.href);
+      return (u.protocol === 'http:' || u.protocol === 'https:') && u.origin === location.origin ? u.href : null;
+    } catch (e) { return null; }
   }
+  function refusal() {
+    if (pending === null && !query.has('script')) return null;
+    if (!named || named === 'game') return 'a scripted play needs a save of its own (save=NAME, not the player\'s)';
+    for (const key of ['script', 'story', 'services']) {
+      if (query.has(key) && !(key === 'script' && pending) && !ownAddress(query.get(key))) return key + '= is not an address of this page\'s own origin';
+    }
+    return null;
+  }
+  const refused = refusal();
+  if (refused) console.error('script refused: ' + refused);
+  const scripted = !refused && (pending !== null || query.has('script'));
 
   async function text(url) {
-    const answer = await fetch(new URL(url, location.href), {cache: 'no-store'});
+    const answer = await fetch(ownAddress(url), {cache: 'no-store'});
     if (!answer.ok) throw new Error(url + ': ' + answer.status);
     return new Uint8Array(await answer.arrayBuffer());
   }
@@ -50,14 +59,9 @@
 
   // Before the game starts: the save from the browser's storage, the script and the story.
   function prepare() {
-    FS.mkdir('/save');
-    FS.mount(IDBFS, {}, '/save');
     FS.mkdir('/run');
     addRunDependency('tmitter-save');
-    FS.syncfs(true, (error) => {
-      if (error) console.error('save: the browser\'s storage cannot be read', error);
-      removeRunDependency('tmitter-save');
-    });
+    TmSave.load(save, () => removeRunDependency('tmitter-save'));
     servicesFile();
     if (!scripted) return;
     addRunDependency('tmitter-script');
@@ -71,10 +75,10 @@
   }
 
   // The services' settings (the ad-configuration service's address and credentials): the file
-  // the page's host puts beside it, services.conf, or the one a test names (services=URL). None
-  // there, or no network: the game plays without the services, as on the desktop.
+  // the page's host puts beside it, services.conf, or the one a scripted play names (services=URL).
+  // None there, or no network: the game plays without the services, as on the desktop.
   function servicesFile() {
-    const url = query.get('services') || 'services.conf';
+    const url = (scripted && query.get('services')) || 'services.conf';
     addRunDependency('tmitter-services');
     text(url).then((bytes) => {
       FS.mkdirTree('/home/web_user/.config/tmitter');
@@ -85,7 +89,7 @@
   function finish(status) {
     const line = 'script exit ' + status;
     document.title = line;
-    persist().then(() => console.log(line));
+    TmSave.persist().then(() => console.log(line));
   }
 
   function base64(bytes) {
@@ -118,24 +122,26 @@
     navigator.serviceWorker.register('sw.js').catch((error) => console.error('offline: no service worker', String(error)));
   }
 
+  const canvas = document.getElementById('canvas');
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
   window.Module = {
-    canvas: document.getElementById('canvas'),
+    canvas,
     preRun: [prepare],
     noInitialRun: true,
     print: (t) => console.log(t),
     printErr: (t) => console.error(t),
     onRuntimeInitialized() {
-      if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
-      try { FS.mkdir(saveDir); } catch (e) { /* there already */ }
       window.tmitterFirstFrame = performance.now();
-      Module.callMain(gameArguments());
-      if (!scripted) setInterval(persist, 2000);  // written behind the game, kept within seconds
+      TmSave.start(() => Module.callMain(gameArguments()));
     },
-    tmPersist: persist,
+    tmSaveName: save,
+    tmPersist: () => TmSave.persist(),
+    tmPersistSoon: () => TmSave.keepSoon(),
     tmFinish(status) { finish(status); },
     tmRestart(script, clock, seed) {
       sessionStorage.setItem(restartKey, JSON.stringify({script, clock, seed}));
-      persist().then(() => location.reload());
+      TmSave.persist().then(() => location.reload());
     },
     tmShot(name, bytes) {
       const data = base64(bytes);

@@ -33,11 +33,18 @@ self.addEventListener('fetch', (event) => {
     .then((hit) => hit || fetch(event.request)));
 });
 
-// A tap on one of the game's notices brings the game to the front, or opens it.
-self.addEventListener('notificationclick', (event) => {
+// A tap on one of the game's notices brings the tab playing that save to the front, or opens the
+// game on it: a second tab on the same save would only be told the game is open elsewhere.
+function saveOf(url) {
+  return (new URL(url).searchParams.get('save') || 'game').replace(/[^A-Za-z0-9_.-]/g, '_');
+}
+function noticeTapped(event) {
   event.notification.close();
+  const save = (event.notification.data && event.notification.data.save) || 'game';
   event.waitUntil(self.clients.matchAll({type: 'window', includeUncontrolled: true}).then((pages) => {
-    for (const page of pages) if ('focus' in page) return page.focus();
-    return self.clients.openWindow(scope.href);
+    const page = pages.find((p) => 'focus' in p && p.url.startsWith(scope.href) && saveOf(p.url) === save);
+    if (page) return page.focus();
+    return self.clients.openWindow(save === 'game' ? scope.href : scope.href + '?save=' + encodeURIComponent(save));
   }));
-});
+}
+self.addEventListener('notificationclick', noticeTapped);

@@ -12,12 +12,13 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/jav
 
 // Serves each URL prefix from its folder (the longest prefix first), on 127.0.0.1 at a free port;
 // a path in answers is answered by its function instead: answer(request, response, headers).
-export function serve(mounts, answers = {}) {
+// Every answer carries the headers in `more` too.
+export function serve(mounts, answers = {}, more = {}) {
   const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const headers = {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
-                     'Cache-Control': 'no-cache'};
+                     'Cache-Control': 'no-cache', ...more};
     if (answers[url]) return answers[url](req, res, headers);
     const prefix = prefixes.find((p) => url.startsWith(p));
     const base = path.resolve(mounts[prefix]);
@@ -48,15 +49,16 @@ export function chromiumPath() {
 
 // Without the background networking flags Chromium reaches for hosts a closed network refuses.
 // Each browser has a profile of its own (about 60 MB once the game is cached in it), removed
-// when the browser goes.
-export async function launchChromium() {
+// when the browser goes; one given as `profile` is the caller's, kept for the next browser.
+export async function launchChromium({profile: kept = null} = {}) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--mute-audio', '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root otherwise
   // A busy two-core machine may take long to start it: the waits are generous, never judged.
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-chromium-'));
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-chromium-'));
   // Once the browser has ended; a profile that cannot be removed is left, never a failure.
   const remove = () => {
+    if (kept) return;
     try { fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100}); } catch { /* left */ }
   };
   let browser;
