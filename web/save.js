@@ -41,7 +41,7 @@ window.TmSave = (function () {
   let kept = {};            // path -> mtime of each of this save's files as the browser holds them
   let keeping = true;       // false once another tab has taken the save, or the browser refused storage
   let running = null, queued = null;  // the write under way, and the one asked for meanwhile
-  let failing = false, retryIn = 1000, retryTimer = null, soonTimer = null;
+  let failing = false, lastError = '', retryIn = 1000, retryTimer = null, soonTimer = null;
   let started = false, news = [];
 
   // ---- the browser's storage, each request bounded
@@ -155,10 +155,13 @@ window.TmSave = (function () {
         clearTimeout(retryTimer);
         retryTimer = null;
         retryIn = 1000;
+        lastError = '';
         if (failing) { failing = false; console.log('save: written again'); tell(words.again); }
         return true;
       } catch (e) {
-        console.error('save: the browser did not keep it: ' + e);
+        // Said once for each new reason, not at every try.
+        if (String(e) !== lastError) console.error('save: the browser did not keep it: ' + e);
+        lastError = String(e);
         if (!failing) { failing = true; tell(words.failing); }
         db = null;  // opened afresh for the next try
         if (!retryTimer) {
