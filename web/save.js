@@ -16,7 +16,7 @@
 window.TmSave = (function () {
   const database = '/save', version = 21, files = 'FILE_DATA';  // the layout of earlier builds
   const bound = 10000;         // ms: a write or a read of the browser's storage that takes longer has failed
-  const soon = 200;            // ms: a flush is kept this long after, with the flushes around it
+  const soon = 100;            // ms: a flush is kept this long after, with the flushes around it
   const keptAside = 3;         // set-aside copies kept of each save
   const privateQuota = 128 * 1024 * 1024;  // a window that grants less keeps its data only while it is open
 
@@ -132,7 +132,7 @@ window.TmSave = (function () {
   // What changed since the last write, in one transaction; only this save's entries.
   async function write() {
     if (!db) db = await open();
-    const local = localFiles();
+    const local = localFiles(), now = Date.now();
     await transaction('readwrite', (store) => {
       for (const path in local) {
         if (kept[path] === local[path]) continue;
@@ -142,6 +142,9 @@ window.TmSave = (function () {
       for (const path in kept) if (!(path in local)) store.delete(path);
       // A directory entry an earlier build left for this folder stays; nothing outside it is touched.
     });
+    // A file changed in the same millisecond as this write may have changed after it was read:
+    // the next write takes it again.
+    for (const path in local) if (local[path] >= now) local[path] = NaN;
     kept = local;
   }
 

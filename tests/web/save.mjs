@@ -10,9 +10,10 @@
 //   killed     the browser killed half a second after a pick: the next browser finds the pick
 //   damaged    a save that lived in its log, the log junk or cut: set aside, offered as a download,
 //              the game begun anew; the same save with a sound log comes back whole
+//   queue      a write asked for while one runs gets a write of its own, after it
 //   notices    a tap on a notice brings the tab on that save to the front, or opens one on it
 //
-//   node save.mjs [--game DIR] [links|tabs|refused|start|damaged|notices|killed …]  (all when none is named)
+//   node save.mjs [--game DIR] [links|tabs|refused|start|damaged|queue|notices|killed …]  (all when none is named)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -254,6 +255,9 @@ async function checkDamagedLog(browser, base) {
   for (const [what, wal, script, damaged] of cases) {
     const save = saveName('log');
     const files = {'save.db': [...main], 'save.db-wal': [...wal]};
+    // Three copies set aside before: with this start's, the oldest goes.
+    const before = ['20250101', '20250102', '20250103'].map((day) => `save.db.broken-${day}-000000`);
+    if (damaged) for (const name of before) files[name] = [...Buffer.from('an old copy')];
     const page = await openPage(context, scripted(base, script, save), {before: plant, arg: {dir: '/save/' + save, files}});
     if ((await page.exit()) !== 0) fail(what + ': the game did not start as it should');
     if (page.said(/save: cannot be used, 檔案已損壞/) !== damaged) fail(what + (damaged ? ': not set aside' : ': set aside'));
@@ -262,11 +266,47 @@ async function checkDamagedLog(browser, base) {
       const link = await page.$eval('.tm-save-panel a[download]', (a) => ({text: a.textContent, name: a.download, href: a.href}));
       if (link.text !== '下載舊存檔' || !link.name.startsWith('tmitter-save.db.broken-') || !link.href.startsWith('blob:'))
         fail(what + ': no download of the old save: ' + JSON.stringify(link));
+      const left = (await page.evaluate((d) => FS.readdir(d), '/save/' + save)).filter((f) => f.startsWith('save.db.broken-'));
+      const sets = new Set(left.map((f) => f.replace(/-(wal|journal)$/, '')));
+      if (sets.size !== 3 || sets.has(before[0])) fail(what + ': the set-aside copies left are ' + left.join(' '));
+      await page.waitForFunction(`(${stored})(${JSON.stringify(`/save/${save}/${before[0]}`)}).then((t) => t === null)`, {polling: 200});
     }
     await page.close();
     console.log('save: ' + what + (damaged ? ': set aside, offered as a download, a new game' : ': the save comes back whole'));
   }
   await context.close();
+}
+
+// ---- one write at a time
+
+// A write asked for while one runs is not folded into it: its promise ends with a write begun
+// after the call, which holds the file as it was then.
+async function checkQueue(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, gameUrl(base, {save: saveName('queue')}));
+  await page.waitForFunction(() => window.tmitterFirstFrame !== undefined);
+  await page.evaluate(`window.tmStored = ${stored}`);
+  const {kept, committed} = await page.evaluate(async () => {
+    let committed = 0;
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (names, mode, ...rest) {
+      const tx = transaction.call(this, names, mode, ...rest);
+      if (mode === 'readwrite') tx.addEventListener('complete', () => ++committed);
+      return tx;
+    };
+    const file = '/save/' + TmSave.name + '/probe';
+    FS.writeFile(file, 'first');
+    const first = TmSave.persist();
+    FS.writeFile(file, 'second');
+    await TmSave.persist();
+    const done = committed;
+    await first;
+    return {kept: await window.tmStored(file), committed: done};
+  });
+  if (committed < 2) fail(`the second write's promise ended after ${committed} write(s) had ended, not two`);
+  if (kept !== 'second') fail('a write asked for while another ran left ' + JSON.stringify(kept));
+  await context.close();
+  console.log('save: a write asked for while another runs is written after it');
 }
 
 // ---- a tap on a notice
@@ -314,6 +354,7 @@ async function main() {
     await run('refused', () => checkRefusedWrites(browser, base));
     await run('start', () => checkStartNotices(browser, base));
     await run('damaged', () => checkDamagedLog(browser, base));
+    await run('queue', () => checkQueue(browser, base));
     await run('notices', () => checkNoticeTap(browser, base));
   } finally {
     await browser.close();
