@@ -33,6 +33,7 @@ window.TmSave = (function () {
     reload: '在這裡繼續',
     setAside: '舊的存檔無法使用，已另外保留一份。',
     download: '下載舊存檔',
+    downloadLog: '下載舊存檔的記錄檔',
     close: '關閉',
   };
 
@@ -214,9 +215,9 @@ window.TmSave = (function () {
       top: modal ? '40%' : 'env(safe-area-inset-top, 0px)', width: 'min(90vw, 420px)', boxSizing: 'border-box',
       padding: '16px', background: 'rgba(44, 44, 56, 0.96)', color: '#fff', font: '16px/1.5 sans-serif',
       borderRadius: '8px', whiteSpace: 'pre-line', touchAction: 'auto', userSelect: 'text'});
-    const words = document.createElement('div');
-    words.textContent = text;
-    box.appendChild(words);
+    const line = document.createElement('div');
+    line.textContent = text;
+    box.appendChild(line);
     for (const a of actions) {
       const el = document.createElement(a.href ? 'a' : 'button');
       el.textContent = a.label;
@@ -255,7 +256,7 @@ window.TmSave = (function () {
     const lock = 'tmitter-save:' + name;
     const channel = new BroadcastChannel(lock);
     return new Promise((resolve) => {
-      let waiting = null, release = null;
+      let waiting = null, release = null, lost = false;
       const granted = () => new Promise((let_go) => {
         release = let_go;
         if (waiting) remove(waiting);
@@ -263,8 +264,9 @@ window.TmSave = (function () {
         resolve();
       });
       const lose = async (asked) => {
-        if (!keeping) return;
-        if (asked) await keep();
+        if (lost) return;
+        lost = true;
+        if (asked) await keep();  // what this tab has is kept before it lets go
         keeping = false;
         if (release) release();
         console.log('save: taken over by another tab');
@@ -319,21 +321,22 @@ window.TmSave = (function () {
     done();
   }
 
-  // Set-aside copies the game made: all but the last few go; one made at this start is offered
-  // as a download.
+  // Set-aside copies the game made: all but the last few go (never one of this start); one made at
+  // this start is offered as a download, its log with it.
   function afterStart(before) {
     const aside = Object.keys(localFiles()).filter((p) => /\/save\.db\.broken-[^/]*$/.test(p)).sort();
-    const sets = [...new Set(aside.map((p) => p.replace(/-(wal|journal)$/, '')))];
-    for (const old of sets.slice(0, Math.max(0, sets.length - keptAside))) {
-      for (const p of aside) if (p.replace(/-(wal|journal)$/, '') === old) FS.unlink(p);
+    const setOf = (p) => p.replace(/-(wal|journal)$/, '');
+    const sets = [...new Set(aside.map(setOf))];
+    const fresh = sets.filter((p) => !(p in before)), earlier = sets.filter((p) => p in before);
+    const gone = earlier.slice(0, Math.max(0, sets.length - keptAside));
+    for (const p of aside) if (gone.includes(setOf(p))) FS.unlink(p);
+    for (const set of fresh) {
+      const links = aside.filter((p) => setOf(p) === set).map((p) => ({
+        label: p === set ? words.download : words.downloadLog, download: 'tmitter-' + p.slice(p.lastIndexOf('/') + 1),
+        href: URL.createObjectURL(new Blob([FS.readFile(p)], {type: 'application/octet-stream'}))}));
+      panel(words.setAside, [...links, {label: words.close, onClick: remove}]);
     }
-    const fresh = sets.slice(-1).filter((p) => !(p in before));
-    for (const p of fresh) {
-      const url = URL.createObjectURL(new Blob([FS.readFile(p)], {type: 'application/octet-stream'}));
-      panel(words.setAside, [{label: words.download, href: url, download: 'tmitter-' + p.slice(p.lastIndexOf('/') + 1)},
-                             {label: words.close, onClick: remove}]);
-    }
-    if (fresh.length || sets.length > keptAside) keep();
+    if (fresh.length || gone.length) keep();
   }
 
   // Runs the game's start (main) with the save in place; what waited to be told is told.

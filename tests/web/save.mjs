@@ -3,7 +3,8 @@
 //   links      a script from data:, from another origin, or onto the player's own save does not
 //              run and leaves the save as it was; the page's own script on a named save runs
 //   two tabs   the second says the game is open elsewhere and takes it over at a tap; the first
-//              says so, and the pick it made is in the save the second plays
+//              says so, and the pick it made is in the save the second plays; a tab on another
+//              save, closed meanwhile, touched none of it
 //   refused    writes refused (as a full quota), then allowed: the player was told both, and the
 //              pick made meanwhile is kept
 //   start      storage refused, and a private window: the start-up notice says so
@@ -119,8 +120,14 @@ async function checkLinks(browser, base, stranger) {
 async function checkTwoTabs(browser, base) {
   const context = await browser.createBrowserContext();
   const save = saveName('tabs');
+  // A tab on another save, open from before the pick and writing after it, then closed: it
+  // leaves this save's files alone.
+  const other = await openPage(context, gameUrl(base, {save: saveName('other')}));
+  await other.waitForFunction(() => window.tmitterFirstFrame !== undefined);
   const first = await openPage(context, scripted(base, 'save_pick.tms', save, {live: '1'}));
   await first.line(/^shot picked\.png$/);
+  await other.evaluate(() => TmSave.persist());
+  await other.close();
   const second = await openPage(context, scripted(base, 'save_kept.tms', save));
   if (!(await panelText(second)).includes('遊戲已在另一個分頁開啟')) fail('the second tab did not say the game is open elsewhere');
   if (second.said(/^script exit/)) fail('the second tab played while the first held the save');
