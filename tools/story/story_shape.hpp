@@ -1,0 +1,19 @@
+// Whether two editions of a story have the same shape: the same keys, array lengths, numbers,
+// flags and pictures, so that a save made in one plays on in the other. Only texts may differ.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/value.hpp"
+
+namespace story_tool {
+
+struct ShapeDifference {
+    std::string path;  // as the check writes it: "branch"[2][5]["fire_flag"]
+    std::string a, b;  // what each side holds there: "2", "an array of 3", "nothing", "a text"
+};
+
+// Every place where b's shape differs from a's, in a's order.
+std::vector<ShapeDifference> shapeDifferences(const eng::Value& a, const eng::Value& b);
+
+}  // namespace story_tool
