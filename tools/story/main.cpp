@@ -215,31 +215,36 @@ int newStory(const std::string& dir) {
     return status;
 }
 
-// `file:line:col` of the element at path, or of the nearest element around it when the file
-// lacks it; the file alone when not even the root is placed.
-std::string placeIn(const std::string& file, const std::string& text, const eng::PlistPlaces& places,
-                    std::string path) {
+// The byte at which the element at path starts, or the nearest element around it when the file
+// lacks it; none when not even the root is placed.
+std::optional<size_t> startOf(const eng::PlistPlaces& places, std::string path) {
     for (;;) {
-        if (auto it = places.find(path); it != places.end()) {
-            eng::TextPlace at = eng::textPlaceAt(text, it->second);
-            return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
-        }
-        if (path.empty()) return file;
+        if (auto it = places.find(path); it != places.end()) return it->second;
+        if (path.empty()) return std::nullopt;
         size_t open = path.back() == ']' ? path.rfind('[') : 0;
         path.resize(open == std::string::npos ? 0 : open);
     }
 }
 
-// Lists every difference in shape between two editions, placed in both files.
+// `file:line:col` as the check writes places, the file alone without one.
+std::string placeName(const std::string& file, const std::string& text, std::optional<size_t> start) {
+    if (!start) return file;
+    eng::TextPlace at = eng::textPlaceAt(text, *start);
+    return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+}
+
+// Lists every difference in shape between two editions, in A's order, placed in both files.
 int sameShape(const std::string& fileA, const std::string& fileB) {
     eng::Value a, b;
     if (!readStory(fileA, a) || !readStory(fileB, b)) return kErrors;
-    std::string textA = *eng::FileUtils::readFile(fileA), textB = *eng::FileUtils::readFile(fileB);
+    std::string textA = eng::FileUtils::readFile(fileA).value_or(""), textB = eng::FileUtils::readFile(fileB).value_or("");
     eng::PlistPlaces placesA = eng::plistPlaces(textA), placesB = eng::plistPlaces(textB);
     std::vector<story_tool::ShapeDifference> found = story_tool::shapeDifferences(a, b);
+    auto inA = [&](const story_tool::ShapeDifference& d) { return startOf(placesA, d.path).value_or(0); };
+    std::stable_sort(found.begin(), found.end(), [&](auto& x, auto& y) { return inA(x) < inA(y); });
     for (const auto& d : found)
-        std::printf("%s: error: %s: %s here, %s at %s\n", placeIn(fileA, textA, placesA, d.path).c_str(),
-                    d.path.c_str(), d.a.c_str(), d.b.c_str(), placeIn(fileB, textB, placesB, d.path).c_str());
+        std::printf("%s: error: %s: %s here, %s at %s\n", placeName(fileA, textA, startOf(placesA, d.path)).c_str(),
+                    d.path.c_str(), d.a.c_str(), d.b.c_str(), placeName(fileB, textB, startOf(placesB, d.path)).c_str());
     std::printf("%s and %s: %zu differences in shape\n", fileA.c_str(), fileB.c_str(), found.size());
     return found.empty() ? kFine : kErrors;
 }

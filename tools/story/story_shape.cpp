@@ -20,7 +20,7 @@ std::string kindOf(const eng::Value& v) {
         return text;
     }
     case eng::Value::Type::String: return "a text";
-    case eng::Value::Type::Array: return "an array of " + std::to_string(v.size());
+    case eng::Value::Type::Array: return std::to_string(v.size()) + (v.size() == 1 ? " entry" : " entries");
     case eng::Value::Type::Map: return "a map";
     }
     return "";

@@ -10,10 +10,10 @@ namespace story_tool {
 
 struct ShapeDifference {
     std::string path;  // as the check writes it: "branch"[2][5]["fire_flag"]
-    std::string a, b;  // what each side holds there: "2", "an array of 3", "nothing", "a text"
+    std::string a, b;  // what each side holds there: "2", "3 entries", "nothing", "a text"
 };
 
-// Every place where b's shape differs from a's, in a's order.
+// Every place where b's shape differs from a's (map members in key order).
 std::vector<ShapeDifference> shapeDifferences(const eng::Value& a, const eng::Value& b);
 
 }  // namespace story_tool
