@@ -44,6 +44,7 @@
 #include "host/recording_host.hpp"
 #include "services/host_callbacks.hpp"
 #include "services/house_video.hpp"
+#include "services/language_switch.hpp"
 #include "services/platform.hpp"
 #include "state/key_lookup.hpp"
 #include "state/language.hpp"
@@ -371,6 +372,12 @@ int launch(const Options& options) {
     session->store = openStore(session->dataDir, options.storeFaults);
     if (!session->store) return 1;
     chooseStory(options, state::startLanguage(*session->store, options.lang, deviceLanguage(options)));
+    // A switch on my page takes that language's story at once, the save kept; a story given with
+    // --story stays.
+    LanguageSwitch::setAction([options](state::Language language) {
+        chooseStory(options, language);
+        StoryReload::reload();
+    });
     if (!options.testScene && !storyIsPlayable(options)) return 2;
     std::string route = options.at.empty() ? "" : routeToBeat(options, session->dataDir, freshSave);
     if (!options.at.empty() && route.empty()) return 2;

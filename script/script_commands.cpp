@@ -7,6 +7,7 @@
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
 #include "engine/label.hpp"
+#include "engine/ui_button.hpp"
 #include "engine/ui_text_field.hpp"
 #include "engine/ui_widget.hpp"
 
@@ -61,12 +62,18 @@ bool sameValue(const std::string& stored, const std::string& expected) {
 }
 
 
-// Whether a label shown on the screen below node holds text, as the player reads it there.
+// The words a node draws itself: a label's text, a button's title.
+std::string wordsOf(const eng::Node& node) {
+    if (auto label = dynamic_cast<const eng::Label*>(&node)) return label->getString();
+    if (auto button = dynamic_cast<const eng::Button*>(&node)) return button->getTitleText();
+    return "";
+}
+
+// Whether a label or button shown on the screen below node holds text, as the player reads it there.
 bool showsText(const eng::Node* node, const std::string& text) {
     if (!node || !node->isVisible()) return false;
-    if (auto label = dynamic_cast<const eng::Label*>(node);
-        label && label->getString().find(text) != std::string::npos && label->isShownOnScreen() &&
-        label->getDisplayedOpacity() > 0)
+    if (!text.empty() && wordsOf(*node).find(text) != std::string::npos && node->isShownOnScreen() &&
+        node->getDisplayedOpacity() > 0)
         return true;
     for (const auto& child : node->getChildren())
         if (showsText(child.get(), text)) return true;
