@@ -245,7 +245,8 @@ int sameShape(const std::string& fileA, const std::string& fileB) {
     for (const auto& d : found)
         std::printf("%s: error: %s: %s here, %s at %s\n", placeName(fileA, textA, startOf(placesA, d.path)).c_str(),
                     d.path.c_str(), d.a.c_str(), d.b.c_str(), placeName(fileB, textB, startOf(placesB, d.path)).c_str());
-    std::printf("%s and %s: %zu differences in shape\n", fileA.c_str(), fileB.c_str(), found.size());
+    std::printf("%s and %s: %zu %s in shape\n", fileA.c_str(), fileB.c_str(), found.size(),
+                found.size() == 1 ? "difference" : "differences");
     return found.empty() ? kFine : kErrors;
 }
 
