@@ -264,12 +264,13 @@ TEST(StoryTools, SameShapeListsEveryDifferenceInBothFiles) {
     const std::vector<std::string> lines = {
         a + R"(:5:47: error: "gauge"[1]: 20 here, 25 at )" + b + ":5:47",
         a + R"(:6:3: error: "name": 2 entries here, 3 entries at )" + b + ":6:3",
-        a + R"(:8:5: error: "branch_tmeet"[0]["rt"]: nothing here, 5 at )" + b + ":8:100",
-        a + R"(:8:47: error: "branch_tmeet"[0]["image"]: "ponpon_cake.jpg" here, "ponpon_cake_en.jpg" at )" + b + ":8:49",
-        a + R"(:12:168: error: "branch"[0][0]["span"]: 3 here, nothing at )" + b + ":12:7",
-        a + R"(:13:87: error: "branch"[0][1]["block"]: true here, false at )" + b + ":13:99",
-        a + R"(:13:149: error: "branch"[0][1]["span"]: 3 here, a text at )" + b + ":13:162",
-        a + " and " + b + ": 7 differences in shape",
+        a + R"(:7:3: error: "notice": a text with 1 %s here, a text with 0 %s at )" + b + ":7:3",
+        a + R"(:9:5: error: "branch_tmeet"[0]["rt"]: nothing here, 5 at )" + b + ":9:100",
+        a + R"(:9:47: error: "branch_tmeet"[0]["image"]: "ponpon_cake.jpg" here, "ponpon_cake_en.jpg" at )" + b + ":9:49",
+        a + R"(:13:168: error: "branch"[0][0]["span"]: 3 here, nothing at )" + b + ":13:7",
+        a + R"(:14:87: error: "branch"[0][1]["block"]: true here, false at )" + b + ":14:99",
+        a + R"(:14:149: error: "branch"[0][1]["span"]: 3 here, a text at )" + b + ":14:162",
+        a + " and " + b + ": 8 differences in shape",
     };
     std::string expected;
     for (const std::string& line : lines) expected += line + "\n";

@@ -9,6 +9,15 @@ namespace {
 // Members whose strings name a file rather than say something: the same in every edition.
 bool namesAFile(const std::string& key) { return key == "image"; }
 
+// The "%s" a text holds: the game fills each, so every edition of a format holds as many.
+size_t formats(const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) ++n;
+    return n;
+}
+
+std::string formatsOf(const std::string& text) { return "a text with " + std::to_string(formats(text)) + " %s"; }
+
 std::string kindOf(const eng::Value& v) {
     switch (v.type()) {
     case eng::Value::Type::Null: return "nothing";
@@ -40,6 +49,8 @@ public:
         case eng::Value::Type::String:
             if (namesAFile(key) && a.asString() != b.asString())
                 differ(path, "\"" + a.asString() + "\"", "\"" + b.asString() + "\"");
+            else if (formats(a.asString()) != formats(b.asString()))
+                differ(path, formatsOf(a.asString()), formatsOf(b.asString()));
             return;
         case eng::Value::Type::Array: return compareArrays(a, b, path);
         case eng::Value::Type::Map: return compareMaps(a, b, path);

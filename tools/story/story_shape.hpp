@@ -1,5 +1,6 @@
-// Whether two editions of a story have the same shape: the same keys, array lengths, numbers,
-// flags and pictures, so that a save made in one plays on in the other. Only texts may differ.
+// Whether two editions of a story (or of the game's texts table) have the same shape: the same
+// keys, array lengths, numbers, flags and pictures, and as many "%s" in each text, so that a save
+// made in one plays on in the other. Only the words may differ.
 #pragma once
 #include <string>
 #include <vector>
