@@ -41,7 +41,7 @@ bool hasFaults(const eng::StoreFaults& f) { return !f.journal.empty() || f.stopA
 
 std::string usage() {
     return "usage: tmitter [--headless] [--data-dir DIR] [--clock EPOCH] [--seed N] [--story FILE] "
-           "[--watch] [--at BEAT] [--script FILE|-]\n"
+           "[--lang en|zh-Hant] [--watch] [--at BEAT] [--script FILE|-]\n"
            "BEAT: " + routeBeatNames() + "\n";
 }
 
@@ -63,6 +63,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         if (a == "--data-dir") o.dataDir = *v;
         else if (a == "--story") o.story = *v;
         else if (a == "--script") o.script = *v;
+        else if (a == "--lang") {
+            o.lang = state::languageOfCode(*v);
+            if (!o.lang) return fail("--lang needs en or zh-Hant");
+        }
         else if (a == "--at") {
             RouteStop stop;
             if (!parseRouteBeat(*v, stop)) return fail("--at needs a beat of the route: " + routeBeatNames());
@@ -104,6 +108,12 @@ std::string defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/tmitter";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/tmitter";
     return ".tmitter";
+}
+
+std::string desktopLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return "";
 }
 
 }  // namespace app

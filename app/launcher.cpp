@@ -44,8 +44,10 @@
 #include "host/recording_host.hpp"
 #include "services/host_callbacks.hpp"
 #include "services/house_video.hpp"
+#include "services/language_switch.hpp"
 #include "services/platform.hpp"
 #include "state/key_lookup.hpp"
+#include "state/language.hpp"
 #include "state/story_data.hpp"
 
 namespace app {
@@ -85,7 +87,7 @@ void setUpTimeAndChance(const Options& o) {
     if (o.seed) clock.seed(*o.seed);
 }
 
-void setUpResources(const Options& o) {
+void setUpResources() {
     auto& files = eng::FileUtils::get();
     ResourceDirs dirs = resourceDirs();
     files.addSearchPath(dirs.root);
@@ -93,7 +95,34 @@ void setUpResources(const Options& o) {
     // The pictures and sounds the build draws and synthesises, after the hand-made files.
     files.addSearchPath(dirs.assets);
     files.addSearchPath(dirs.assets + "/res");
-    if (!o.story.empty()) files.setOverride("settings.plist", std::filesystem::absolute(o.story).string());
+}
+
+// The device's language: the desktop's locale in a window; none headless, where a script plays
+// the same wherever it runs, and none yet in the browser.
+std::optional<state::Language> deviceLanguage(const Options& o) {
+#ifdef __EMSCRIPTEN__
+    (void)o;
+    return std::nullopt;
+#else
+    if (o.headless) return std::nullopt;
+    return state::languageOfLocale(desktopLocale());
+#endif
+}
+
+// The story the game plays: the file given, else the edition of the player's language; an edition
+// missing from the game's files is said, and the first edition plays.
+void chooseStory(const Options& o, state::Language language) {
+    auto& files = eng::FileUtils::get();
+    eng::log("language %s", state::languageCode(language).c_str());
+    if (!o.story.empty()) {
+        files.setOverride(state::kStoryFile, std::filesystem::absolute(o.story).string());
+    } else if (language != state::kFirstLanguage) {
+        std::string edition = files.fullPathFor(state::storyFileOf(language));
+        if (!edition.empty()) files.setOverride(state::kStoryFile, edition);
+        else std::fprintf(stderr, "tmitter: the game's files hold no %s story (%s); the %s one plays\n",
+                          state::languageCode(language).c_str(), state::storyFileOf(language).c_str(),
+                          state::languageCode(state::kFirstLanguage).c_str());
+    }
 }
 
 #ifndef __EMSCRIPTEN__
@@ -134,9 +163,8 @@ bool storyIsPlayable(const Options& o) {
 
 // --at: the route's script to the beat, written from the story just taken. Empty, with the
 // reasons said, when the beat cannot be reached or the save is not fresh.
-std::string routeToBeat(const Options& o, const std::string& dataDir) {
-    std::error_code ec;
-    if (std::filesystem::exists(dataDir + "/save.db", ec)) {
+std::string routeToBeat(const Options& o, const std::string& dataDir, bool freshSave) {
+    if (!freshSave) {
         std::fprintf(stderr,
                      "tmitter: --at starts on a fresh save, and %s already holds one; pass an empty data "
                      "folder (--data-dir \"$(mktemp -d)\")\n",
@@ -240,8 +268,6 @@ int startGame(Session& s) {
     }
     application.onWheel = eng::ScrollView::wheelAt;
     application.onTextEvent = eng::TextField::handleEvent;
-    s.store = openStore(s.dataDir, s.options.storeFaults);
-    if (!s.store) return 1;
     s.host = makeHost(s);
     s.host->setVideoSource(HouseVideo::hostSource());  // the desktop's rewarded videos are our own
     HostCallbacks::connect(*s.host);
@@ -337,11 +363,23 @@ int launch(const Options& options) {
     // Before SDL starts, which then leaves the two signals to the script.
     if (!options.script.empty()) ScriptRunner::stopOnSignals();
     setUpTimeAndChance(options);
-    setUpResources(options);
-    if (!options.testScene && !storyIsPlayable(options)) return 2;
+    setUpResources();
     session->options = options;
     session->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    std::string route = options.at.empty() ? "" : routeToBeat(options, session->dataDir);
+    // The save is opened before the story is taken: it keeps the language, which picks the story.
+    std::error_code ec;
+    bool freshSave = !std::filesystem::exists(session->dataDir + "/save.db", ec);
+    session->store = openStore(session->dataDir, options.storeFaults);
+    if (!session->store) return 1;
+    chooseStory(options, state::startLanguage(*session->store, options.lang, deviceLanguage(options)));
+    // A switch on my page takes that language's story at once, the save kept; a story given with
+    // --story stays.
+    LanguageSwitch::setAction([options](state::Language language) {
+        chooseStory(options, language);
+        StoryReload::reload();
+    });
+    if (!options.testScene && !storyIsPlayable(options)) return 2;
+    std::string route = options.at.empty() ? "" : routeToBeat(options, session->dataDir, freshSave);
     if (!options.at.empty() && route.empty()) return 2;
     if (int status = startGame(*session)) return status;
     if (!route.empty())

@@ -12,6 +12,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "services/app_share.hpp"
+#include "services/language_switch.hpp"
 #include "services/local_notification.hpp"
 #include "services/open_url.hpp"
 #include "sound/sounds.hpp"
@@ -103,6 +104,24 @@ void wireServices(Common& screen, const eng::NodePtr& page) {
     onTap(eng::requireButton(page, "btnOfficialTwitter"), [] { OpenUrl::showOfficialAccount(); });
 }
 
+// At the top right of the page's band, drawn as the profile button is, smaller: the other
+// language, which takes over at once.
+void addLanguageSwitch(eng::Node& page) {
+    constexpr float kScale = 0.6f;
+    auto button = eng::Button::create("btn_edit_profile.png", "btn_edit_profile_on.png", "",
+                                      eng::TextureResType::Plist);
+    button->setName("btnLanguage");
+    button->setTitleText(LanguageSwitch::nameOf(LanguageSwitch::offered()));
+    button->setTitleFontName("res/font_bold.fnt");
+    button->setTitleFontSize(22 / kScale);
+    button->setTitleColor({42, 169, 224});
+    button->setScale(kScale);
+    button->setAnchorPoint({1, 0.5f});
+    button->setPosition(610, page.getContentSize().height - 100);
+    onTap(button, [] { LanguageSwitch::to(LanguageSwitch::offered()); });
+    page.addChild(button);
+}
+
 }  // namespace
 
 TmMyPageScene::~TmMyPageScene() = default;
@@ -116,6 +135,7 @@ bool TmMyPageScene::setup() {
     addPlayer(*this, *page);
     wireSwitches(*this, page);
     wireServices(*this, page);
+    addLanguageSwitch(*page);
     eng::Size win = eng::Director::get().getVisibleSize();
     eng::log("Height:%f", win.height);
     eng::log("Height:%f", eng::Director::kDesignSize.height);

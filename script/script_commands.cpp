@@ -6,6 +6,8 @@
 #include "script/script_runner.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
+#include "engine/label.hpp"
+#include "engine/ui_button.hpp"
 #include "engine/ui_text_field.hpp"
 #include "engine/ui_widget.hpp"
 
@@ -59,6 +61,24 @@ bool sameValue(const std::string& stored, const std::string& expected) {
     return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b));
 }
 
+
+// The words a node draws itself: a label's text, a button's title.
+std::string wordsOf(const eng::Node& node) {
+    if (auto label = dynamic_cast<const eng::Label*>(&node)) return label->getString();
+    if (auto button = dynamic_cast<const eng::Button*>(&node)) return button->getTitleText();
+    return "";
+}
+
+// Whether a label or button shown on the screen below node holds text, as the player reads it there.
+bool showsText(const eng::Node* node, const std::string& text) {
+    if (!node || !node->isVisible()) return false;
+    if (!text.empty() && wordsOf(*node).find(text) != std::string::npos && node->isShownOnScreen() &&
+        node->getDisplayedOpacity() > 0)
+        return true;
+    for (const auto& child : node->getChildren())
+        if (showsText(child.get(), text)) return true;
+    return false;
+}
 }  // namespace
 
 bool ScriptRunner::parseSeconds(const std::string& word, double& out) {
@@ -171,6 +191,15 @@ void ScriptRunner::registerBuiltins() {
             return LineResult::Failed;
         });
     }
+    addCommand("expect-text", [](const ScriptLine& l, std::string& m) {
+        if (l.rest.empty()) {
+            m = "usage: expect-text TEXT";
+            return LineResult::Error;
+        }
+        if (showsText(eng::Director::get().getRunningScene().get(), l.rest)) return LineResult::Ok;
+        m = "no text on the screen holds \"" + l.rest + "\"";
+        return LineResult::Failed;
+    });
     registerStoreCommands();
 }
 

@@ -20,7 +20,7 @@ const std::vector<AnyKey>& fixedKeys() {
         tutorialEnd, showOpening, backgroundTime, didEnterBackground, willEnterForeground, morvixLoaded,
         statusFlag, timeLineIndex, tlTmeetTime, followerMysteryNotice, showTrueEnd, showTrueEndDialog,
         showEndRoll, timelineBadge, headerBackBadge, mailNoticeBadge, officialTwitter, reviewDialog, userName,
-        userId, userIcon, bgmOn, seOn, noticeOn, playBgmId, beforeBgmId,
+        userId, userIcon, bgmOn, seOn, noticeOn, language, playBgmId, beforeBgmId,
     };
     return all;
 }

@@ -71,6 +71,7 @@ inline const Key<int> userIcon{"user_icon", 1};
 inline const Key<bool> bgmOn{"bgm_on", true};
 inline const Key<bool> seOn{"se_on", true};
 inline const Key<bool> noticeOn{"notice_on", true};
+inline const Key<std::string> language{"language", ""};  // "en", "zh-Hant"; empty until the first start
 
 // ---- Sound bookkeeping
 inline const Key<int> playBgmId{"play_bgm_id", 0};  // 0 = no music playing

@@ -241,6 +241,44 @@ TEST(StoryTools, CheckRefusesWhatTheGameRefuses) {
     std::filesystem::remove(story);
 }
 
+// ---- same-shape: two editions of one story
+
+// The shipped editions differ in their texts only, so a save made in one plays on in the other.
+TEST(StoryTools, ShippedEditionsHaveTheSameShape) {
+    std::string tool = (std::filesystem::path(TM_TMITTER).parent_path() / "tmitter-story").string();
+    std::string zh = TM_RES_ROOT "/res/settings.plist", en = TM_RES_ROOT "/res/en/settings.plist";
+    tmtest::Played r = tmtest::runCommand(tool + " same-shape " + zh + " " + en);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, zh + " and " + en + ": 0 differences in shape\n");
+    r = tmtest::runCommand(tool + " check " + en + " --strict");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// A pair with one difference planted of each kind: each is listed once, in the first file's
+// order, placed in both files (a member one file lacks at the map that lacks it).
+TEST(StoryTools, SameShapeListsEveryDifferenceInBothFiles) {
+    std::string tool = (std::filesystem::path(TM_TMITTER).parent_path() / "tmitter-story").string();
+    std::string a = std::string(TM_FIXTURES) + "/story/shape_a.plist", b = std::string(TM_FIXTURES) + "/story/shape_b.plist";
+    tmtest::Played r = tmtest::runCommand(tool + " same-shape " + a + " " + b);
+    EXPECT_EQ(r.status, 2);
+    const std::vector<std::string> lines = {
+        a + R"(:5:47: error: "gauge"[1]: 20 here, 25 at )" + b + ":5:47",
+        a + R"(:6:3: error: "name": 2 entries here, 3 entries at )" + b + ":6:3",
+        a + R"(:7:3: error: "notice": a text with 1 %s here, a text with 0 %s at )" + b + ":7:3",
+        a + R"(:9:5: error: "branch_tmeet"[0]["rt"]: nothing here, 5 at )" + b + ":9:100",
+        a + R"(:9:47: error: "branch_tmeet"[0]["image"]: "ponpon_cake.jpg" here, "ponpon_cake_en.jpg" at )" + b + ":9:49",
+        a + R"(:13:168: error: "branch"[0][0]["span"]: 3 here, nothing at )" + b + ":13:7",
+        a + R"(:14:87: error: "branch"[0][1]["block"]: true here, false at )" + b + ":14:99",
+        a + R"(:14:149: error: "branch"[0][1]["span"]: 3 here, a text at )" + b + ":14:162",
+        a + " and " + b + ": 8 differences in shape",
+    };
+    std::string expected;
+    for (const std::string& line : lines) expected += line + "\n";
+    EXPECT_EQ(r.output, expected);
+    // A file is the same shape as itself.
+    EXPECT_EQ(tmtest::runCommand(tool + " same-shape " + b + " " + b).status, 0);
+}
+
 // ---- The route script, played in the game from a fresh store
 
 TEST(StoryTools, RouteScriptPlaysTheStoryToTheTrueEnding) {

@@ -5,6 +5,7 @@
 //   route FILE [--out SCRIPT] [--until BEAT] [--res DIR]
 //                                  a scripted play of the whole story to the true ending
 //   new DIR                        a small, whole story to start from, in DIR/settings.plist
+//   same-shape A B                 whether two editions of a story differ in more than their texts
 // Exit status: 0 fine, 1 warnings only (check --strict), 2 errors.
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "state/story_places.hpp"
 #include "tools/story/dot_render.hpp"
 #include "tools/story/story_graph.hpp"
+#include "tools/story/story_shape.hpp"
 #include "tools/story/story_template.hpp"
 
 namespace fs = std::filesystem;
@@ -40,6 +42,7 @@ int usage() {
                  "       tmitter-story graph FILE OUTDIR\n"
                  "       tmitter-story route FILE [--out SCRIPT] [--until BEAT] [--res DIR]\n"
                  "       tmitter-story new DIR\n"
+                 "       tmitter-story same-shape A B\n"
                  "BEAT: %s\n",
                  app::routeBeatNames().c_str());
     return kErrors;
@@ -212,6 +215,41 @@ int newStory(const std::string& dir) {
     return status;
 }
 
+// The byte at which the element at path starts, or the nearest element around it when the file
+// lacks it; none when not even the root is placed.
+std::optional<size_t> startOf(const eng::PlistPlaces& places, std::string path) {
+    for (;;) {
+        if (auto it = places.find(path); it != places.end()) return it->second;
+        if (path.empty()) return std::nullopt;
+        size_t open = path.back() == ']' ? path.rfind('[') : 0;
+        path.resize(open == std::string::npos ? 0 : open);
+    }
+}
+
+// `file:line:col` as the check writes places, the file alone without one.
+std::string placeName(const std::string& file, const std::string& text, std::optional<size_t> start) {
+    if (!start) return file;
+    eng::TextPlace at = eng::textPlaceAt(text, *start);
+    return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+}
+
+// Lists every difference in shape between two editions, in A's order, placed in both files.
+int sameShape(const std::string& fileA, const std::string& fileB) {
+    eng::Value a, b;
+    if (!readStory(fileA, a) || !readStory(fileB, b)) return kErrors;
+    std::string textA = eng::FileUtils::readFile(fileA).value_or(""), textB = eng::FileUtils::readFile(fileB).value_or("");
+    eng::PlistPlaces placesA = eng::plistPlaces(textA), placesB = eng::plistPlaces(textB);
+    std::vector<story_tool::ShapeDifference> found = story_tool::shapeDifferences(a, b);
+    auto inA = [&](const story_tool::ShapeDifference& d) { return startOf(placesA, d.path).value_or(0); };
+    std::stable_sort(found.begin(), found.end(), [&](auto& x, auto& y) { return inA(x) < inA(y); });
+    for (const auto& d : found)
+        std::printf("%s: error: %s: %s here, %s at %s\n", placeName(fileA, textA, startOf(placesA, d.path)).c_str(),
+                    d.path.c_str(), d.a.c_str(), d.b.c_str(), placeName(fileB, textB, startOf(placesB, d.path)).c_str());
+    std::printf("%s and %s: %zu %s in shape\n", fileA.c_str(), fileB.c_str(), found.size(),
+                found.size() == 1 ? "difference" : "differences");
+    return found.empty() ? kFine : kErrors;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,5 +262,6 @@ int main(int argc, char** argv) {
     if (CheckArgs c; command == "check" && checkArgs(rest, c)) return check(file, c.strict, c.json);
     if (command == "graph" && rest.size() == 1) return graph(file, rest[0]);
     if (command == "route") return route(file, rest);
+    if (command == "same-shape" && rest.size() == 1) return sameShape(file, rest[0]);
     return usage();
 }
