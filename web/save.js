@@ -348,5 +348,9 @@ window.TmSave = (function () {
     afterStart(before);
   }
 
-  return {load, start, persist, keep, keepSoon, get name() { return name; }};
+  // Nothing flushed is waiting to be written and no write is under way (what a test waits for
+  // before it kills the browser).
+  function settled() { return !soonTimer && !running && !queued; }
+
+  return {load, start, persist, keep, keepSoon, settled, get name() { return name; }};
 })();
