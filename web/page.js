@@ -15,6 +15,11 @@
   sessionStorage.removeItem(restartKey);
   const scripted = pending !== null || query.has('script');
 
+  // ---- the game's files (web/packs.js): downloading from the start; a scripted play that is not
+  // live has every pack before the game runs, so that the network never times its script.
+  TmPacks.begin({all: scripted && !query.has('live')});
+  // ---- end of the game's files
+
   // One write of the save to the browser's storage at a time; a request meanwhile runs after it.
   let writing = null, again = false;
   function persist() {
@@ -50,6 +55,7 @@
 
   // Before the game starts: the save from the browser's storage, the script and the story.
   function prepare() {
+    TmPacks.attach();  // the game's files (web/packs.js)
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
     FS.mkdir('/run');
