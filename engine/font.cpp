@@ -410,6 +410,10 @@ bool Font::open() {
         return false;
     }
     auto face = findFamily(mDesc.family, mDesc.bold);
+    if (!face && !packs::startReady()) {
+        mOpenTried = false;  // the faces come with the start's files: looked for again then
+        return false;
+    }
     if (!face) {
         face = findForLanguage("zh-tw", mDesc.bold);
         log("font family %s not found; using %s", mDesc.family.c_str(), face ? face->path.c_str() : "none");
@@ -521,13 +525,13 @@ Font::Glyph& Font::metrics(char32_t c) {
         auto face = faceFor(shown, &g.pending);
         // A letter no face has shows the font's empty box, so a missing letter is seen, not lost.
         g.boxed = !face;
-        if (g.pending) {
-            if (mPendingGlyphs++ == 0) mArrivalsSeen = packs::arrivals();
-        }
         g.face = face.value_or(0);
         g.advance = advanceOf(mFaces[g.face].ttf, shown) * mFaces[g.face].scale;
         g.drawable = !isBlank(c);
+    } else if (!mOpenTried) {
+        g.pending = true;  // the font's own faces are still on their way
     }
+    if (g.pending && mPendingGlyphs++ == 0) mArrivalsSeen = packs::arrivals();
     return mGlyphs.emplace(c, g).first->second;
 }
 
