@@ -101,11 +101,16 @@ window.TmPacks = (function () {
         manifest = packs.manifest = json;
         const list = json.files.filter(isPack);
         const first = Promise.all(list.filter((f) => f.when === 'first').map(download));
-        // The start's packs one after another, in the manifest's order, behind the first ones.
-        const later = list.filter((f) => f.when === 'start' || (all && f.when === 'need'));
-        const rest = first.then(() => later.reduce((done, f) => done.then(() => download(f)), Promise.resolve()));
-        if (!all) rest.catch(() => {});
-        return all ? rest : first;
+        // The start's packs one after another, in the manifest's order, behind the first ones;
+        // for all, then the need packs (one that does not come leaves its letters boxed).
+        const start = list.filter((f) => f.when === 'start');
+        const rest = first.then(() => start.reduce((done, f) => done.then(() => download(f)), Promise.resolve()));
+        if (!all) {
+          rest.catch(() => {});
+          return first;
+        }
+        const need = list.filter((f) => f.when === 'need');
+        return rest.then(() => Promise.all(need.map((f) => download(f).catch(() => {}))));
       });
     return required;
   };
