@@ -5,8 +5,8 @@
 //
 //   TmPacks.begin({all})  at once, from the page: the manifest, then every pack of the first
 //                         frame and of the start; all: every pack, before the game runs
-//   TmPacks.attach()      from the game's preRun: its file system is there; the game runs once
-//                         the first packs (or all of them) are in it
+//   TmPacks.attach()      from the game's preRun (its code is in): its file system is there; the
+//                         start's packs begin; the game runs once the first packs (or all) are in
 //   TmPacks.fetchFile     (file, onBytes) -> Promise<ArrayBuffer>: one download; a loader of the
 //                         page may put its own in its place (progress, retries, resuming)
 //   TmPacks.progress()    bytes received of the first and the start packs
@@ -23,7 +23,8 @@ window.TmPacks = (function () {
   const installed = new Set();
   const waiting = [];          // packs that came before the file system
   const asked = new Map();     // a pack fetched on need: its download
-  let fileSystem = false, required = null, manifest = null;
+  let fileSystem = false, required = null, manifest = null, attached = null;
+  const running = new Promise((resolve) => { attached = resolve; });  // the game's code is in
 
   function tell(kind, file, detail) {
     if (!packs.onEvent) return;
@@ -101,10 +102,12 @@ window.TmPacks = (function () {
         manifest = packs.manifest = json;
         const list = json.files.filter(isPack);
         const first = Promise.all(list.filter((f) => f.when === 'first').map(download));
-        // The start's packs one after another, in the manifest's order, behind the first ones;
-        // for all, then the need packs (one that does not come leaves its letters boxed).
+        // The start's packs one after another, in the manifest's order, once the first ones and
+        // the game's code are in (they would only slow those down); for all, then the need packs
+        // (one that does not come leaves its letters boxed).
         const start = list.filter((f) => f.when === 'start');
-        const rest = first.then(() => start.reduce((done, f) => done.then(() => download(f)), Promise.resolve()));
+        const rest = Promise.all([first, running])
+          .then(() => start.reduce((done, f) => done.then(() => download(f)), Promise.resolve()));
         if (!all) {
           rest.catch(() => {});
           return first;
@@ -117,6 +120,7 @@ window.TmPacks = (function () {
 
   packs.attach = function () {
     fileSystem = true;
+    attached();
     while (waiting.length) write(...waiting.shift());
     addRunDependency('tmitter-packs');
     required.then(() => removeRunDependency('tmitter-packs'),
