@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/app_main.hpp"
 #include "engine/layout_loader.hpp"
 #include "engine/log.hpp"
 #include "engine/node_path.hpp"
@@ -48,7 +49,8 @@ void LoadingScene::updateLoadingBar(float) {
         return;
     }
     unschedule("updateLoadingBar");
-    preloadSpriteCache();  // the sheets that came behind the first frame
+    preloadSpriteCache();             // the sheets that came behind the first frame
+    AppMain::applyWaitingMorvix();    // and what waited for them
     auto* gm = GameManager::getInstance();
     if (gm->mPrevScreenType != kScreenSplash) return;
     gm->mPrevScreenType = kScreenLoading;
