@@ -1,9 +1,12 @@
 #include "app/app_main.hpp"
 
+#include <optional>
+
 #include "engine/audio_engine.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
 #include "engine/log.hpp"
+#include "engine/packs.hpp"
 #include "engine/store.hpp"
 #include "frame/common.hpp"
 #include "frame/game_manager.hpp"
@@ -67,8 +70,19 @@ void AppMain::applicationWillEnterForeground() {
     if (get(*Platform::get().store, keys::tutorialEnd)) timerCalculation();
 }
 
+namespace {
+std::optional<int> gWaitingMorvix;  // the outcome of an ad configuration not applied yet
+}
+
 // The ad configuration has arrived (whatever its outcome): the game's settings that wait for it.
+// They prepare the house video, whose files come with the start's: in the browser, where those
+// arrive behind the first screens, the settings wait for them (the loading screen applies them).
 void AppMain::loadMorvixCallBack(int status) {
+    if (!eng::packs::startReady()) {
+        gWaitingMorvix = status;
+        return;
+    }
+    gWaitingMorvix.reset();
     eng::log("morvix loaded: %d (is_ios_release %d)", status, int(Morvix::isIosRelease));
     GameManager* gm = GameManager::getInstance();
     gm->mApiLevel = CommonNative::getApiLevel();
@@ -79,6 +93,10 @@ void AppMain::loadMorvixCallBack(int status) {
     Ads::AdManager::initVideoKit();   // the kit's first video is prepared
     set(store, keys::morvixLoaded, true);
     store.flush();
+}
+
+void AppMain::applyWaitingMorvix() {
+    if (gWaitingMorvix) loadMorvixCallBack(*gWaitingMorvix);
 }
 
 // ---- Answer waits and their notices while the game is away

@@ -21,6 +21,8 @@ public:
     bool isWaitReply(int follower);
     int getClassId(const std::string& code);
     static void loadMorvixCallBack(int status);
+    // The ad configuration that came while the game's files were still arriving, applied now.
+    static void applyWaitingMorvix();
 
 private:
     void resetGauges();

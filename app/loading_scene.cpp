@@ -1,8 +1,12 @@
 #include "app/loading_scene.hpp"
 
+#include <algorithm>
+
+#include "app/app_main.hpp"
 #include "engine/layout_loader.hpp"
 #include "engine/log.hpp"
 #include "engine/node_path.hpp"
+#include "engine/packs.hpp"
 #include "engine/sprite.hpp"
 #include "engine/ui_progress_bar.hpp"
 #include "state/keys.hpp"
@@ -34,13 +38,19 @@ void LoadingScene::onExit() {
     Common::onExit();
 }
 
-// 200 steps of 0.5; the screen changes once, however often the step still runs.
+// 200 steps of 0.5, never ahead of the game's files (the browser's page streams them behind the
+// first screens; on the desktop they are all there); the screen changes once, when the bar is
+// full and they have all arrived, however often the step still runs.
 void LoadingScene::updateLoadingBar(float) {
-    if (mLoadingBar->getPercentage() < 100) {
-        mLoadingBar->setPercentage(mLoadingBar->getPercentage() + 0.5f);
+    float arrived = eng::packs::startReady() ? 100 : std::min(99.5f, 100 * eng::packs::startProgress());
+    float now = mLoadingBar->getPercentage();
+    if (now < 100) {
+        mLoadingBar->setPercentage(std::max(now, std::min(arrived, now + 0.5f)));
         return;
     }
     unschedule("updateLoadingBar");
+    preloadSpriteCache();             // the sheets that came behind the first frame
+    AppMain::applyWaitingMorvix();    // and what waited for them
     auto* gm = GameManager::getInstance();
     if (gm->mPrevScreenType != kScreenSplash) return;
     gm->mPrevScreenType = kScreenLoading;

@@ -65,20 +65,19 @@ set(TM_WEB_LINK
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-deps.json)
 target_link_options(tmitter PRIVATE ${TM_WEB_LINK})
 
-# What the page loads into its file system: the shipped resources (not their sources), the drawn
-# pictures and synthesised sounds, and the faces.
-set(WEB_PACKAGE "${WEB_OUT}/tmitter.data")
+# What the page loads into its file system, in packs of the moment the game first reads their
+# files (cmake/web_packs.py): the shipped resources (not their sources), the drawn pictures and
+# synthesised sounds, and the faces.
+set(TM_PYTHON /usr/bin/python3)  # Debian's, as scripts/web-fonts
 file(GLOB_RECURSE WEB_RES_FILES CONFIGURE_DEPENDS res/*)
-set(TM_WEB_FILE_PACKAGER python3 "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
-add_custom_command(OUTPUT ${WEB_PACKAGE} ${WEB_OUT}/tmitter-data.js
-                   COMMAND ${TM_WEB_FILE_PACKAGER} ${WEB_PACKAGE} --js-output=${WEB_OUT}/tmitter-data.js --no-node
-                           --preload ${CMAKE_SOURCE_DIR}/res@/res ${TM_WEB_ASSETS}@/assets ${TM_WEB_FONTS}@/fonts
-                           --exclude "*/res/art/*" "*.txt" "*.md" "*.stamp"
+add_custom_command(OUTPUT ${WEB_OUT}/packs.json
+                   COMMAND ${TM_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/web_packs.py ${WEB_OUT} ${CMAKE_SOURCE_DIR}/res
+                           ${TM_WEB_ASSETS} ${TM_WEB_FONTS}
                    DEPENDS ${WEB_RES_FILES} ${TM_WEB_ASSETS}/assets.stamp ${TM_WEB_FONTS}/faces.txt
+                           ${CMAKE_SOURCE_DIR}/cmake/web_packs.py
                    COMMENT "Packing the resources for the page")
-add_custom_target(web_data ALL DEPENDS ${WEB_PACKAGE})
 
-foreach(page index.html save.js page.js keyboard.js manifest.webmanifest)
+foreach(page index.html save.js page.js packs.js keyboard.js manifest.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${WEB_OUT}/${page} COPYONLY)
 endforeach()
 set(TM_WEB_ICON_FILES "")
@@ -87,16 +86,27 @@ foreach(size 180 192 512)
   list(APPEND TM_WEB_ICON_FILES icons/icon-${size}.png)
 endforeach()
 
-# The service worker keeps every file the page loads, under a version made of their digest.
-set(TM_WEB_CACHED index.html save.js page.js keyboard.js manifest.webmanifest tmitter.js tmitter.wasm tmitter.worker.js
-    tmitter-data.js tmitter.data ${TM_WEB_ICON_FILES})
-string(REPLACE ";" "," TM_WEB_CACHED_ARG "${TM_WEB_CACHED}")  # one argument on the command line
+# The manifest of every file the page loads (files.json, for web/packs.js), with a brotli and a
+# gzip copy beside each file (cmake/web_manifest.py).
+set(TM_WEB_PAGE index.html save.js page.js packs.js keyboard.js manifest.webmanifest ${TM_WEB_ICON_FILES})
+set(TM_WEB_GAME tmitter.js tmitter.wasm tmitter.worker.js)
+string(REPLACE ";" "," TM_WEB_PAGE_ARG "${TM_WEB_PAGE}")
+string(REPLACE ";" "," TM_WEB_GAME_ARG "${TM_WEB_GAME}")
+list(TRANSFORM TM_WEB_PAGE PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE TM_WEB_PAGE_SOURCES)
+list(FILTER TM_WEB_PAGE_SOURCES EXCLUDE REGEX "/icons/")
+add_custom_command(OUTPUT ${WEB_OUT}/files.json
+                   COMMAND ${TM_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/web_manifest.py ${WEB_OUT}
+                           page=${TM_WEB_PAGE_ARG} first=${TM_WEB_GAME_ARG}
+                   DEPENDS tmitter ${WEB_OUT}/packs.json ${TM_WEB_PAGE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/web_manifest.py
+                   COMMENT "Writing the page's manifest and the compressed copies of its files")
+
+# The service worker keeps every file of the manifest, under a version made of their digest.
 add_custom_command(OUTPUT ${WEB_OUT}/sw.js
                    COMMAND ${CMAKE_COMMAND} -DOUT=${WEB_OUT} -DSOURCE=${CMAKE_SOURCE_DIR}/web/sw.js
-                           -DFILES=${TM_WEB_CACHED_ARG} -P ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
-                   DEPENDS tmitter ${WEB_PACKAGE} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
-                           ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/save.js ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/keyboard.js
-                           ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
+                           -P ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
+                   COMMAND brotli -q 11 -f -o ${WEB_OUT}/sw.js.br ${WEB_OUT}/sw.js
+                   COMMAND gzip -9 -n -f -k ${WEB_OUT}/sw.js
+                   DEPENDS ${WEB_OUT}/files.json ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
                    COMMENT "Writing the page's service worker")
-add_custom_target(web_sw ALL DEPENDS ${WEB_OUT}/sw.js)
-
+# One target for the three, so that no two of their commands run at once.
+add_custom_target(web_files ALL DEPENDS ${WEB_OUT}/packs.json ${WEB_OUT}/files.json ${WEB_OUT}/sw.js)

@@ -5,6 +5,8 @@
 #include <SDL_ttf.h>
 #ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#else
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "engine/director.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/log.hpp"
+#include "engine/packs.hpp"
 #include "engine/renderer.hpp"
 #include "engine/utf8_append.hpp"
 
@@ -145,46 +148,87 @@ std::optional<FontDescription> FontDescription::parse(const std::string& text) {
 // ---- finding a face
 
 #ifdef __EMSCRIPTEN__
-// A browser has no fontconfig: the page ships the faces the game needs, each named by family and
-// weight in the table "/fonts/faces.txt" ("family<TAB>regular|bold<TAB>file" lines).
+// A browser has no fontconfig: the page ships the faces the game needs in the table
+// "/fonts/faces.txt", one line a face in the order a letter is looked for:
+//   family<TAB>kind<TAB>file<TAB>picture size<TAB>letters
+// The kind is "regular" or "bold" for the family's own faces (the story's letters), "regular+" or
+// "bold+" for a part of the typing set that lends letters to them, "emoji" for a part of the
+// colour emoji; a part lists its letters. A face of pictures at one size gives that size, else 0.
+// The parts come only when asked for (engine/packs.hpp).
 namespace {
 
 constexpr const char* kShippedFaces = "/fonts/faces.txt";
 
-// A line's kind is "regular", "bold" or "emoji"; an emoji face of pictures at one size gives that
-// size as a fourth field.
-std::optional<FaceFile> shippedFace(const std::string* family, const std::string& kind) {
-    std::ifstream table(kShippedFaces);
-    for (std::string line; std::getline(table, line);) {
-        size_t a = line.find('\t'), b = line.find('\t', a + 1);
-        if (a == std::string::npos || b == std::string::npos) continue;
-        if (family && line.compare(0, a, *family) != 0) continue;
-        if (line.compare(a + 1, b - a - 1, kind) != 0) continue;
-        size_t c = line.find('\t', b + 1);
-        FaceFile face{"/fonts/" + line.substr(b + 1, c == std::string::npos ? c : c - b - 1), 0};
-        if (c != std::string::npos) face.pixelSize = std::atof(line.c_str() + c + 1);
-        return face;
+struct ShippedFace {
+    std::string family, kind;
+    FaceFile file;
+    std::u32string letters;  // in order
+};
+
+std::vector<std::string> tabFields(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t at = 0;;) {
+        size_t tab = line.find('\t', at);
+        out.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+        if (tab == std::string::npos) return out;
+        at = tab + 1;
     }
-    return std::nullopt;
+}
+
+// Read once it is there: the table comes with the start's files.
+const std::vector<ShippedFace>& shippedFaces() {
+    static std::vector<ShippedFace> table;
+    if (!table.empty()) return table;
+    std::ifstream in(kShippedFaces);
+    for (std::string line; std::getline(in, line);) {
+        auto f = tabFields(line);
+        if (f.size() < 3) continue;
+        ShippedFace face{f[0], f[1], FaceFile{"/fonts/" + f[2], 0}, {}};
+        if (f.size() > 3) face.file.pixelSize = std::atof(f[3].c_str());
+        if (f.size() > 4) face.letters = decodeUtf8(f[4]);
+        std::sort(face.letters.begin(), face.letters.end());
+        table.push_back(std::move(face));
+    }
+    return table;
 }
 
 const char* weightName(bool bold) { return bold ? "bold" : "regular"; }
 
+std::optional<FaceFile> ownFace(const std::string* family, bool bold) {
+    for (const auto& f : shippedFaces())
+        if ((!family || f.family == *family) && f.kind == weightName(bold)) return f.file;
+    return std::nullopt;
+}
+
+bool arrived(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
 // The player's texts are Traditional Chinese; every shipped face covers it.
-std::optional<FaceFile> findForLanguage(const char*, bool bold) { return shippedFace(nullptr, weightName(bold)); }
+std::optional<FaceFile> findForLanguage(const char*, bool bold) { return ownFace(nullptr, bold); }
 
 }  // namespace
 
-std::optional<FaceFile> findFamily(const std::string& family, bool bold) {
-    return shippedFace(&family, weightName(bold));
+std::optional<FaceFile> findFamily(const std::string& family, bool bold) { return ownFace(&family, bold); }
+
+// The part of the typing set of that weight that has the letter, else the emoji part that has
+// it: the pictures, and the symbols (❤, ☺) drawn as emoji when the player picks them on a
+// phone's emoji keyboard. A part not there yet is asked for, and given as pending.
+std::optional<FaceFile> findFaceWith(char32_t c, bool bold) {
+    std::string lending = std::string(weightName(bold)) + "+";
+    for (const auto& f : shippedFaces()) {
+        if (f.kind != lending && f.kind != "emoji") continue;
+        if (!std::binary_search(f.letters.begin(), f.letters.end(), c)) continue;
+        FaceFile file = f.file;
+        file.pending = !arrived(file.path);
+        if (file.pending) packs::need(file.path);
+        return file;
+    }
+    return std::nullopt;
 }
 
-// The shipped text faces hold every letter the page can show but the emoji, which come from the
-// emoji face where the page ships one: the pictures, and the symbols (❤, ☺) drawn as emoji when the
-// player picks them on a phone's emoji keyboard.
-std::optional<FaceFile> findFaceWith(char32_t) {
-    static const auto emoji = shippedFace(nullptr, "emoji");
-    return emoji;
+void fetchTypingFaces(bool bold) {
+    std::string lending = std::string(weightName(bold)) + "+";
+    for (const auto& f : shippedFaces())
+        if (f.kind == lending && !arrived(f.file.path)) packs::need(f.file.path);
 }
 
 #else
@@ -284,7 +328,9 @@ std::optional<FaceFile> searchFaceWith(char32_t c) {
 
 }  // namespace
 
-std::optional<FaceFile> findFaceWith(char32_t c) {
+void fetchTypingFaces(bool) {}
+
+std::optional<FaceFile> findFaceWith(char32_t c, bool) {
     static auto* found = new std::unordered_map<char32_t, std::optional<FaceFile>>;  // lives to the end
     auto it = found->find(c);
     if (it == found->end()) it = found->emplace(c, searchFaceWith(c)).first;
@@ -364,6 +410,10 @@ bool Font::open() {
         return false;
     }
     auto face = findFamily(mDesc.family, mDesc.bold);
+    if (!face && !packs::startReady()) {
+        mOpenTried = false;  // the faces come with the start's files: looked for again then
+        return false;
+    }
     if (!face) {
         face = findForLanguage("zh-tw", mDesc.bold);
         log("font family %s not found; using %s", mDesc.family.c_str(), face ? face->path.c_str() : "none");
@@ -388,18 +438,32 @@ std::optional<size_t> Font::openFace(const FaceFile& file) {
     return mFaces.size() - 1;
 }
 
-// The font's own face when it has the letter, else another installed face that has it.
-std::optional<size_t> Font::faceFor(char32_t c) {
+// The font's own face when it has the letter, else another installed face that has it; none
+// while that face is on its way (*pending).
+std::optional<size_t> Font::faceFor(char32_t c, bool* pending) {
     if (TTF_GlyphIsProvided32(mFaces[0].ttf, c)) return 0;
-    auto file = findFaceWith(c);
+    auto file = findFaceWith(c, mDesc.bold);
     if (!file) return std::nullopt;
+    if (file->pending) {
+        *pending = true;
+        return std::nullopt;
+    }
     std::optional<size_t> face;
     for (size_t i = 1; i < mFaces.size() && !face; ++i)
         if (mFaces[i].file.path == file->path && mFaces[i].file.index == file->index) face = i;
     if (!face) face = openFace(*file);
-    // The face offered may lack it too (the page's one emoji face for every other letter).
+    // The face offered may lack it too (fontconfig's best guess).
     if (face && !TTF_GlyphIsProvided32(mFaces[*face].ttf, c)) return std::nullopt;
     return face;
+}
+
+// A face has arrived since the letters waiting for one were looked up: they are looked up again.
+void Font::forgetPending() {
+    int now = packs::arrivals();
+    if (mPendingGlyphs == 0 || now == mArrivalsSeen) return;
+    mArrivalsSeen = now;
+    std::erase_if(mGlyphs, [](const auto& entry) { return entry.second.pending; });
+    mPendingGlyphs = 0;
 }
 
 void Font::close() {
@@ -451,19 +515,23 @@ float advanceOf(TTF_Font* face, char32_t c) {
 }  // namespace
 
 Font::Glyph& Font::metrics(char32_t c) {
+    forgetPending();
     if (auto it = mGlyphs.find(c); it != mGlyphs.end()) return it->second;
     Glyph g;
     bool silent = isLineBreak(c) || (isControl(c) && c != 0x09);
     bool unseen = isInvisibleMark(c) && open() && !TTF_GlyphIsProvided32(mFaces[0].ttf, c);
     if (open() && !silent && !unseen) {
         char32_t shown = c == 0x09 ? U' ' : c;
-        auto face = faceFor(shown);
+        auto face = faceFor(shown, &g.pending);
         // A letter no face has shows the font's empty box, so a missing letter is seen, not lost.
         g.boxed = !face;
         g.face = face.value_or(0);
         g.advance = advanceOf(mFaces[g.face].ttf, shown) * mFaces[g.face].scale;
         g.drawable = !isBlank(c);
+    } else if (!mOpenTried) {
+        g.pending = true;  // the font's own faces are still on their way
     }
+    if (g.pending && mPendingGlyphs++ == 0) mArrivalsSeen = packs::arrivals();
     return mGlyphs.emplace(c, g).first->second;
 }
 

@@ -26,14 +26,18 @@ struct FaceFile {
     std::string path;
     int index = 0;         // the face inside a collection (.ttc)
     double pixelSize = 0;  // a face of pictures at one size (the colour emoji): that size; 0 scalable
+    bool pending = false;  // shipped, but its file has not arrived yet (engine/packs.hpp): asked for
 };
 // The face of exactly that family and weight; none when no such family is installed. The game,
 // the asset builder and the resource check all look faces up here, so they draw the same letters.
 std::optional<FaceFile> findFamily(const std::string& family, bool bold);
-// An installed face that has the letter, for a letter a font's own face lacks: the colour emoji
-// face for emoji, else the best that fontconfig knows. None when no face has it. Looked up once
-// per letter.
-std::optional<FaceFile> findFaceWith(char32_t c);
+// An installed face that has the letter, for a letter a font's own face (of that weight) lacks:
+// the colour emoji face for emoji, else the best that fontconfig knows. None when no face has
+// it. Looked up once per letter, or again once a pending face has arrived.
+std::optional<FaceFile> findFaceWith(char32_t c, bool bold);
+// A text box of that weight opened: the faces a player's typing may need, fetched where they
+// are not there yet (the page's typing set); nothing to do on the desktop.
+void fetchTypingFaces(bool bold);
 
 // A font description file holds "key=value" lines:
 //   family=Noto Sans CJK TC   weight=regular|bold   size=50   line_height=60   base=49
@@ -56,6 +60,7 @@ public:
         float advance = 0;
         bool drawable = false;  // spaces, line breaks and invisible marks have no picture
         bool boxed = false;     // no installed face has the letter: the empty box stands for it
+        bool pending = false;   // boxed until the face that has it arrives, then looked up again
         bool rendered = false;  // the picture has been asked for
         bool coloured = false;  // the picture has colours of its own (an emoji): drawn untinted
         size_t face = 0;        // which of the font's faces draws it
@@ -86,7 +91,9 @@ public:
     const std::string& facePath() const { return mPath; }  // empty until opened
 
     float advance(char32_t c) { return metrics(c).advance; }  // needs no renderer
-    bool canDraw(char32_t c) { return !metrics(c).boxed; }     // with its own face or another
+    // With its own face or another (or one on its way).
+    bool canDraw(char32_t c) { return !metrics(c).boxed || metrics(c).pending; }
+    bool isPending(char32_t c) { return metrics(c).pending; }
     const Glyph& glyph(char32_t c);  // with its picture when a renderer exists
 
 private:
@@ -102,7 +109,8 @@ private:
     void close();
     void dropTextures();
     Glyph& metrics(char32_t c);
-    std::optional<size_t> faceFor(char32_t c);
+    std::optional<size_t> faceFor(char32_t c, bool* pending);
+    void forgetPending();
     std::optional<size_t> openFace(const FaceFile& file);
     void render(char32_t c, Glyph& g);
 
@@ -111,6 +119,8 @@ private:
     bool mOpenTried = false;
     std::string mPath;
     std::unordered_map<char32_t, Glyph> mGlyphs;
+    int mPendingGlyphs = 0;
+    int mArrivalsSeen = 0;  // engine/packs.hpp: the faces looked up since
     SDL_Renderer* mTextureOwner = nullptr;  // the renderer the pictures were made for
 };
 using FontPtr = std::shared_ptr<Font>;

@@ -7,6 +7,7 @@
 
 #include "engine/char_class.hpp"
 #include "engine/font.hpp"
+#include "engine/packs.hpp"
 #include "engine/renderer.hpp"
 
 namespace eng {
@@ -189,6 +190,7 @@ void Label::setString(const std::string& text) {
 size_t Label::getStringLength() const { return mCodes.size(); }
 
 bool Label::canDraw(char32_t c) const { return mFont->canDraw(c); }
+bool Label::isBold() const { return mFont->description().bold; }
 
 void Label::setMaxLineWidth(float w) {
     mMaxLineWidth = std::max(0.f, w);
@@ -262,6 +264,8 @@ void Label::layout() {
         placeLine(lines[i].begin, lines[i].end, x, top - float(i) * lineHeight - base);
     }
     if (!mContentSizeSet) Node::setContentSize({boxW, boxH});
+    bool pending = std::any_of(mCodes.begin(), mCodes.end(), [&](char32_t c) { return mFont->isPending(c); });
+    mPendingSince = pending ? packs::arrivals() : -1;
 }
 
 void Label::placeLine(size_t begin, size_t end, float x, float baseline) {
@@ -274,6 +278,8 @@ void Label::placeLine(size_t begin, size_t end, float x, float baseline) {
 // ---- drawing
 
 void Label::draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) {
+    // The letters that waited for their face are laid out again with it once it has come.
+    if (mPendingSince >= 0 && mPendingSince != packs::arrivals()) layout();
     for (const Glyph& g : mGlyphs) {
         const Font::Glyph& picture = mFont->glyph(g.code);
         if (!picture.texture) continue;

@@ -35,6 +35,7 @@ public:
     const std::string& getString() const { return mText; }
     size_t getStringLength() const;  // in characters; a byte that is no valid UTF-8 counts as one
     bool canDraw(char32_t c) const;  // some installed face has the letter: it is not shown as a box
+    bool isBold() const;
 
     void setMaxLineWidth(float w);  // 0: no limit; in the label's own (unscaled) units
     float getMaxLineWidth() const { return mMaxLineWidth; }
@@ -74,6 +75,7 @@ private:
     std::vector<Glyph> mGlyphs;
     std::vector<std::pair<size_t, size_t>> mLineRanges;  // [begin, end) in mCodes
     int mLines = 0;
+    int mPendingSince = -1;  // laid out with letters whose face was on its way: engine/packs.hpp's count then
     bool mContentSizeSet = false;  // by setContentSize since the last setString
 };
 using LabelPtr = std::shared_ptr<Label>;

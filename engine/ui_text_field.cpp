@@ -173,6 +173,7 @@ void TextField::attachWithIME() {
     if (gFocused) gFocused->confirm();
     gFocused = this;
     mTextBefore = mText;
+    fetchTypingFaces(mLabel && mLabel->isBold());  // the letters a player may type, if not there yet
     startPlatformInput();
     watchTapsOutside();
     refreshLabel();

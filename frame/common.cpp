@@ -7,6 +7,7 @@
 #include "engine/log.hpp"
 #include "engine/node_path.hpp"
 #include "engine/notification_center.hpp"
+#include "engine/packs.hpp"
 #include "engine/sprite.hpp"
 #include "services/platform.hpp"
 #include "state/keys.hpp"
@@ -50,12 +51,18 @@ void Common::onExit() {
 
 eng::Value Common::getSettings() { return state::getSettings(); }
 
+// Until the game's files have all arrived (the browser's page streams them behind the first
+// screens), only the loading screen's sheet, which comes with the first frame.
 void Common::preloadSpriteCache() {
     static const char* const sheets[] = {
-        "res/common.plist", "res/mypage.plist", "res/loading.plist", "res/home.plist", "res/dialog.plist",
-        "res/oped01.plist", "res/oped02.plist", "res/oped03.plist", "res/icon.plist",  "res/talk.plist",
+        "res/loading.plist", "res/common.plist", "res/mypage.plist", "res/home.plist", "res/dialog.plist",
+        "res/oped01.plist",  "res/oped02.plist", "res/oped03.plist", "res/icon.plist", "res/talk.plist",
     };
-    for (const char* sheet : sheets) eng::SpriteFrameCache::get().addSpriteFramesWithFile(sheet);
+    bool all = eng::packs::startReady();
+    for (const char* sheet : sheets) {
+        eng::SpriteFrameCache::get().addSpriteFramesWithFile(sheet);
+        if (!all) break;
+    }
 }
 
 // Layouts hang from the top of the window, whatever its height.

@@ -38,6 +38,11 @@
   if (refused) console.error('script refused: ' + refused);
   const scripted = !refused && (pending !== null || query.has('script'));
 
+  // ---- the game's files (web/packs.js): downloading from the start; a scripted play that is not
+  // live has every pack before the game runs, so that the network never times its script.
+  TmPacks.begin({all: scripted && !query.has('live')});
+  // ---- end of the game's files
+
   async function text(url) {
     const answer = await fetch(ownAddress(url), {cache: 'no-store'});
     if (!answer.ok) throw new Error(url + ': ' + answer.status);
@@ -59,6 +64,7 @@
 
   // Before the game starts: the save from the browser's storage, the script and the story.
   function prepare() {
+    TmPacks.attach();  // the game's files (web/packs.js)
     FS.mkdir('/run');
     addRunDependency('tmitter-save');
     TmSave.load(save, () => removeRunDependency('tmitter-save'));

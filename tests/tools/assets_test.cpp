@@ -1,9 +1,12 @@
 // The shipped resources as the game finds them: every sprite sheet loads with all its pictures,
-// the start screens' files are there, and the sound table names built WAV files of the right kind.
+// the start screens' files are there, and the sound table names built Ogg files of the right length.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
 
 #include "engine/file_utils.hpp"
 #include "engine/layout_loader.hpp"
@@ -33,22 +36,31 @@ protected:
     std::vector<std::string> mSavedPaths;
 };
 
-// The fields of a 16-bit mono PCM WAVE file, or a zero rate when it is not one.
-struct Wav {
-    int rate = 0;
+// A shipped sound as SDL_mixer plays it: decoded whole (as an effect is), the seconds it lasts, and
+// whether it also opens as music. Zero seconds when it does not decode.
+struct Decoded {
+    bool ogg = false;  // shipped compressed, as an Ogg stream
     double seconds = 0;
+    double musicSeconds = 0;
 };
 
-Wav readWav(const std::string& path) {
+Decoded decode(const std::string& path) {
+    Decoded d;
     std::ifstream in(path, std::ios::binary);
-    unsigned char h[44] = {};
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return {};
-    auto u32 = [&](int at) { return uint32_t(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | uint32_t(h[at + 3]) << 24); };
-    auto u16 = [&](int at) { return unsigned(h[at] | h[at + 1] << 8); };
-    if (std::string(reinterpret_cast<char*>(h), 4) != "RIFF" || std::string(reinterpret_cast<char*>(h) + 8, 4) != "WAVE")
-        return {};
-    if (u16(20) != 1 || u16(22) != 1 || u16(34) != 16) return {};
-    return {int(u32(24)), double(u32(40)) / 2 / u32(24)};
+    char magic[4] = {};
+    d.ogg = in.read(magic, 4) && std::string(magic, 4) == "OggS";
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&rate, &format, &channels)) return d;
+    if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str())) {
+        d.seconds = double(chunk->alen) / (SDL_AUDIO_BITSIZE(format) / 8) / channels / rate;
+        Mix_FreeChunk(chunk);
+    }
+    if (Mix_Music* music = Mix_LoadMUS(path.c_str())) {
+        d.musicSeconds = Mix_MusicDuration(music);
+        Mix_FreeMusic(music);
+    }
+    return d;
 }
 
 }  // namespace
@@ -100,7 +112,13 @@ TEST_F(Assets, LoadingAndArrowLayoutsBuild) {
     EXPECT_TRUE(timeline->play("show", true));
 }
 
-TEST_F(Assets, SoundTableNamesBuiltMusicAndEffects) {
+// Every sound the table names is shipped as Ogg Vorbis and decodes with the SDL_mixer the game
+// links, as music and as an effect, to the length it was written for.
+TEST_F(Assets, EveryShippedSoundDecodesFromItsCompressedForm) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
+    EXPECT_NE(Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG, 0) << "no Ogg decoder: " << Mix_GetError();
     auto table = eng::readPlistFile(eng::FileUtils::get().fullPathFor("sounds.plist"));
     ASSERT_TRUE(table.ok()) << table.error;
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}) {
@@ -109,14 +127,18 @@ TEST_F(Assets, SoundTableNamesBuiltMusicAndEffects) {
         ASSERT_FALSE(file.empty());
         std::string path = eng::FileUtils::get().fullPathFor(file);
         ASSERT_FALSE(path.empty()) << file << " was not built";
-        Wav w = readWav(path);
-        EXPECT_EQ(w.rate, 22050) << file;
+        Decoded d = decode(path);
+        EXPECT_TRUE(d.ogg) << file << " is not shipped as Ogg";
+        EXPECT_NEAR(d.musicSeconds, d.seconds, 0.05) << file;
         if (n < 20) {  // music loops of a few bars
-            EXPECT_GE(w.seconds, 8) << file;
-            EXPECT_LE(w.seconds, 16.1) << file;
+            EXPECT_GE(d.seconds, 8) << file;
+            EXPECT_LE(d.seconds, 16.1) << file;
         } else {
-            EXPECT_GT(w.seconds, 0.05) << file;
-            EXPECT_LT(w.seconds, 1) << file;
+            EXPECT_GT(d.seconds, 0.05) << file;
+            EXPECT_LT(d.seconds, 1) << file;
         }
     }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

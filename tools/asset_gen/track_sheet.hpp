@@ -28,7 +28,7 @@ struct Voice {
 };
 
 struct Track {
-    std::string name;    // the file is sound/<name>.wav
+    std::string name;    // the file is sound/<name>.wav (the build makes it .ogg)
     bool music = false;  // music loops seamlessly; an effect plays once
     float tempo = 120;   // beats a minute
     float beats = 0;     // music: the loop's length (every voice repeats to fill it)

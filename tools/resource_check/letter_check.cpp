@@ -44,6 +44,7 @@ bool LetterCheck::open(const std::vector<std::string>& descriptionFiles, std::st
             return false;
         }
         mFaces.push_back(f);
+        mBold.push_back(desc->bold);
     }
     return true;
 }
@@ -53,9 +54,9 @@ std::vector<std::string> LetterCheck::missing(const std::string& text) const {
     for (char32_t c : eng::decodeUtf8(text)) {
         if (c < 0x80 && c >= 0x20 && c != 0x7F) continue;  // every face of ours has ASCII
         if (takesNoRoom(c)) continue;
-        for (TTF_Font* f : mFaces) {
+        for (size_t i = 0; i < mFaces.size(); ++i) {
             // The game draws a letter its font lacks from another face that has it.
-            if (TTF_GlyphIsProvided32(f, c) || eng::findFaceWith(c)) continue;
+            if (TTF_GlyphIsProvided32(mFaces[i], c) || eng::findFaceWith(c, mBold[i])) continue;
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X ", unsigned(c));
             out.push_back(code + eng::encodeUtf8(std::u32string(1, c)));

@@ -25,6 +25,7 @@ public:
 
 private:
     std::vector<TTF_Font*> mFaces;
+    std::vector<bool> mBold;  // each face's weight
 };
 
 }  // namespace rescheck
