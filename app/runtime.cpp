@@ -1,6 +1,7 @@
 #include "app/runtime.hpp"
 
 #include "app/scene_factory.hpp"
+#include "engine/layout_loader.hpp"
 #include "frame/common.hpp"
 #include "frame/game_manager.hpp"
 #include "services/ad_manager.hpp"
@@ -8,6 +9,7 @@
 #include "services/morvix.hpp"
 #include "services/video_kit.hpp"
 #include "sound/sounds.hpp"
+#include "state/game_texts.hpp"
 
 namespace app {
 
@@ -25,6 +27,7 @@ GameRuntime::GameRuntime() {
     GameManager::getInstance()->reset();
     Common::setScreenFactory(&createScreenScene);
     forgetAds();
+    eng::LayoutLoader::setTextLookup([](const std::string& key) { return state::gameText(key); });
     HouseVideo::setCloseSound([] { Sounds::playSE(22); });  // the player closes like a dialog
 }
 
@@ -33,6 +36,7 @@ void GameRuntime::attach(const Platform& handles) { Platform::get() = handles; }
 GameRuntime::~GameRuntime() {
     Platform::get() = Platform{};
     HouseVideo::setCloseSound(nullptr);
+    eng::LayoutLoader::setTextLookup(nullptr);
     forgetAds();
     Common::setScreenFactory(nullptr);
     GameManager::getInstance()->reset();

@@ -256,6 +256,11 @@ std::string normalEndText(const eng::Value& settings, int follower) {
 }
 std::string newsHeadline(const eng::Value& settings, int item) { return settings["news"][item - 1].asString(); }
 std::string hintText(const eng::Value& settings, int index) { return settings["hints"][index].asString(); }
+std::string fireEndPost(const eng::Value& settings, int follower) {
+    const eng::Value& post = settings["fire_end"][follower - 1];
+    return post.isString() ? post.asString() : firstTmeet(settings, follower)["tmeet"].asString();
+}
+std::string trueEndPage(const eng::Value& settings, int page) { return settings["true_end"][page].asString(); }
 std::string dialogText(const eng::Value& settings, const std::string& name) {
     return settings["dialog"][name].asString();
 }

@@ -71,6 +71,11 @@ std::string homeProfileText(const eng::Value& settings, int follower);    // "ho
 std::string normalEndText(const eng::Value& settings, int follower);      // "normal_end"
 std::string newsHeadline(const eng::Value& settings, int item);           // "news"[item - 1], item 1-6
 std::string hintText(const eng::Value& settings, int index);              // "hints"[index]
+// "fire_end"[follower - 1], the post on the flaming ending's card; the follower's first tmeet
+// when the story has none.
+std::string fireEndPost(const eng::Value& settings, int follower);
+inline constexpr int kTrueEndPages = 5;
+std::string trueEndPage(const eng::Value& settings, int page);            // "true_end"[page], 0-4
 std::string dialogText(const eng::Value& settings, const std::string& name);  // "dialog"
 std::string gameOverText(const eng::Value& settings, int type);           // "game_over%02d"
 std::string noticeFormat(const eng::Value& settings);                     // "notice", one "%s"
