@@ -128,7 +128,9 @@ bool storyIsPlayable(const Options& o) {
     StoryReload::setShownAs(o.story);
     auto problems = state::takeStoryFile(state::kStoryFile, o.story);
     for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-    if (!problems.empty()) std::fprintf(stderr, "tmitter: the story file cannot be played (%zu problems)\n", problems.size());
+    if (!problems.empty())
+        std::fprintf(stderr, "tmitter: the story file cannot be played (%zu %s)\n", problems.size(),
+                     problems.size() == 1 ? "problem" : "problems");
     return problems.empty();
 }
 

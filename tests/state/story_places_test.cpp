@@ -44,7 +44,12 @@ const Planted kPlanted[] = {
     {"a block in follower 6's mail",
      "<string>Go away</string>\n          <key>fire_flag</key><integer>2</integer>",
      "<string>Go away</string>\n          <key>block</key><true/>", 547, 9, "TS0019", R"("branch"[5][0][2])"},
-    {"no XML", "<integer>10</integer>", "<integer>10</intger>", 5, 0, "TS0002", ""},
+    // Not XML: named in an author's words at the element left open, with its path.
+    {"a misspelt closing tag", "<integer>10</integer>", "<integer>10</intger>", 5, 5, "TS0002", R"("gauge"[0])"},
+    {"a text left open", "<string>Follower 6 opens the thread</string>", "<string>Follower 6 opens the thread", 370,
+     29, "TS0002", R"("branch_tmeet"[5][0]["tmeet"])"},
+    {"a plain < in a text", "<string>Follower 6 opens the thread</string>", "<string>Follower 6 < 7</string>", 370,
+     48, "TS0002", R"("branch_tmeet"[5][0]["tmeet"])"},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "state/story_analysis.hpp"
 #include "state/story_check.hpp"
 #include "state/story_data.hpp"
+#include "state/story_keys.hpp"
 #include "state/story_places.hpp"
 #include "tools/story/dot_render.hpp"
 #include "tools/story/story_graph.hpp"
@@ -79,7 +80,11 @@ std::vector<state::PlacedFinding> checkFile(const std::string& file) {
     if (!text) return {state::storyNotFound()};
     eng::PlistResult parsed = eng::parsePlist(*text);
     if (!parsed.ok()) return {state::unreadableStory(parsed, *text)};
-    return state::placeFindings(state::analyseStoryFindings(parsed.value), *text);
+    std::vector<state::PlacedFinding> found = state::placeFindings(state::analyseStoryFindings(parsed.value), *text);
+    for (state::PlacedFinding& f : state::storyKeyFindings(*text)) found.push_back(std::move(f));
+    // Errors first, as the game lists them.
+    std::stable_partition(found.begin(), found.end(), [](const state::PlacedFinding& f) { return !f.finding.warning; });
+    return found;
 }
 
 void printJson(const std::string& file, const std::vector<state::PlacedFinding>& found, size_t errors) {
