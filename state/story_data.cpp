@@ -267,6 +267,7 @@ std::string normalEndText(const eng::Value& settings, int follower) {
     return followerText(settings, "normal_end", follower);
 }
 std::string newsHeadline(const eng::Value& settings, int item) { return settings["news"][item - 1].asString(); }
+std::string newsBody(const eng::Value& settings, int item) { return settings["news_body"][item - 1].asString(); }
 std::string hintText(const eng::Value& settings, int index) { return settings["hints"][index].asString(); }
 std::string fireEndPost(const eng::Value& settings, int follower) {
     const eng::Value& post = settings["fire_end"][follower - 1];

@@ -70,6 +70,7 @@ std::string profileText(const eng::Value& settings, int follower);        // "pr
 std::string homeProfileText(const eng::Value& settings, int follower);    // "home_profile"
 std::string normalEndText(const eng::Value& settings, int follower);      // "normal_end"
 std::string newsHeadline(const eng::Value& settings, int item);           // "news"[item - 1], item 1-6
+std::string newsBody(const eng::Value& settings, int item);               // "news_body"[item - 1]; may be empty
 std::string hintText(const eng::Value& settings, int index);              // "hints"[index]
 // "fire_end"[follower - 1], the post on the flaming ending's card; the follower's first tmeet
 // when the story has none.

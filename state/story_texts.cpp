@@ -154,7 +154,7 @@ std::vector<StoryFinding> TextRules::run() {
             posts(perFollower[f], at(quoted(key), f), int(f) + 1 != kMailFollower);
     }
     textArray("normal_end", true);
-    for (const char* key : {"profile", "home_profile", "news", "hints", "fire_end", "true_end"}) textArray(key, false);
+    for (const char* key : {"profile", "home_profile", "news", "news_body", "hints", "fire_end", "true_end"}) textArray(key, false);
     for (const auto& [name, v] : mStory["dialog"].asMap())
         if (v.isString()) placeholders(v.asString(), quoted("dialog"), quoted(name) + ": ", false, false);
     if (!mStory.has("true_end")) warn(code::kNoTrueEnd, "", "no \"true_end\": the true ending's pages show no words");
