@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/startup_notice.hpp"
@@ -10,7 +11,12 @@
 #include "engine/node.hpp"
 #include "frame/common.hpp"
 #include "frame/game_manager.hpp"
+#include "engine/file_utils.hpp"
+#include "engine/plist.hpp"
+#include "state/story_analysis.hpp"
 #include "state/story_data.hpp"
+#include "state/story_keys.hpp"
+#include "state/story_places.hpp"
 
 namespace app {
 
@@ -24,12 +30,32 @@ std::string& shownAs() {
     return name;
 }
 
-std::string refusal(const std::vector<std::string>& problems) {
-    std::string text = "The changed story was not taken (" + std::to_string(problems.size()) +
-                       (problems.size() == 1 ? " problem" : " problems") + "); the old story plays on.";
-    for (size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) text += "\n" + problems[i];
-    if (problems.size() > kProblemsShown) text += "\n…";
+std::string counted(size_t n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
+
+std::string listed(std::string text, const std::vector<std::string>& lines) {
+    for (size_t i = 0; i < lines.size() && i < kProblemsShown; ++i) text += "\n" + lines[i];
+    if (lines.size() > kProblemsShown) text += "\n…";
     return text;
+}
+
+std::string refusal(const std::vector<std::string>& problems) {
+    return listed("The story file is not taken (" + counted(problems.size(), "problem") +
+                      "); the story before it plays on. Mend and save it.",
+                  problems);
+}
+
+// What the check says of the story just taken beyond what the game needs: routes, keys, texts.
+std::vector<std::string> warningsOf(const std::string& label) {
+    std::vector<std::string> out;
+    std::optional<std::string> text = eng::FileUtils::get().readText(state::kStoryFile);
+    if (!text) return out;
+    eng::PlistResult parsed = eng::parsePlist(*text);
+    if (!parsed.ok()) return out;
+    for (const state::PlacedFinding& f : state::placeFindings(state::analyseStoryFindings(parsed.value), *text))
+        if (f.finding.warning) out.push_back(state::placedMessage(f, label));
+    for (const state::PlacedFinding& f : state::storyKeyFindings(*text))
+        if (f.finding.warning) out.push_back(state::placedMessage(f, label));
+    return out;
 }
 
 // The screen showing, built afresh from the story just taken, as a visit to it would build it;
@@ -64,10 +90,15 @@ std::vector<std::string> StoryReload::reload() {
     std::vector<std::string> problems = state::takeStoryFile(state::kStoryFile, shownAs());
     if (!problems.empty()) {
         for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-        StartupNotice::show(refusal(problems));
+        StartupNotice::hold(refusal(problems));  // as long as the file is refused
         return problems;
     }
     eng::log("story taken again");
+    StartupNotice::release();
+    std::vector<std::string> warnings = warningsOf(shownAs().empty() ? state::kStoryFile : shownAs());
+    for (auto& w : warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    if (!warnings.empty())
+        StartupNotice::show(listed("The story is taken, with " + counted(warnings.size(), "warning") + ":", warnings));
     rebuildScreen();
     return problems;
 }

@@ -60,15 +60,20 @@ TEST(StoryReload, ASoundStoryIsTakenAndABrokenOneRefusedWhileTheOldPlaysOn) {
     std::string broken = mini;
     broken.replace(broken.find("<integer>10</integer>"), 21, "<string>hot</string>");
     save(story, broken);
-    send("reload-story refused\nwait 1\nexpect-visible startup_notice\nexpect-screen 6\nwait 9\n"
-         "expect-hidden startup_notice\n");
+    // The banner stays as long as the file is refused, and goes the moment it is mended.
+    send("reload-story refused\nwait 1\nexpect-visible story_banner\nexpect-screen 6\nwait 30\n"
+         "expect-visible story_banner\n");
     waitFor("[TS0004]");
     save(story, mini);
-    send("reload-story taken\nexpect-screen 6\nwait 2\n");
+    send("reload-story taken\nwait 0.1\nexpect-hidden story_banner\nexpect-screen 6\nwait 2\n");
     close(pipeEnds[1]);
     int status = game.wait();
     std::string out = readAll(log);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find(story + ":5:5: error: \"gauge\"[0]: not a number [TS0004]"), std::string::npos) << out;
+    EXPECT_NE(out.find("banner: The story file is not taken (1 problem)"), std::string::npos) << out;
+    // A story taken again shows what the check warns of it (the small story's routes are short).
+    EXPECT_NE(out.find("notice: The story is taken, with "), std::string::npos) << out;
+    EXPECT_NE(out.find("[TS0205]"), std::string::npos) << out;
     fs::remove_all(dir);
 }
