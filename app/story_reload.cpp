@@ -24,6 +24,7 @@ namespace {
 
 constexpr size_t kProblemsShown = 6;  // the notice holds a few; the rest go to the log
 constexpr const char* kWatchKey = "story_watch";
+constexpr const char* kReopenKey = "story_reopen_bar";
 
 std::string& shownAs() {
     static std::string name;
@@ -61,10 +62,33 @@ std::vector<std::string> warningsOf(const std::string& label) {
 // The screen showing, built afresh from the story just taken, as a visit to it would build it;
 // the navigation state stays as it is. The splash, loading, opening and ending scenes run on and
 // read the new story when they hand over.
+// The reply bar open before stays open when the new story still offers a choice there.
+Common* runningScreen() {
+    auto scene = eng::Director::get().getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return dynamic_cast<Common*>(scene->getChildren().front().get());
+}
+
 void rebuildScreen() {
     int type = GameManager::getInstance()->mScreenType;
     if (!isInGameScreen(type) || !eng::Director::get().getRunningScene()) return;
+    Common* before = runningScreen();
+    bool barOpen = before && before->replyBarIsOpen();
     Common::changeScreen(type, eng::Transition::none(), true);
+    if (!barOpen) return;
+    // The new screen runs from a later frame on: wait for it, then open its bar.
+    std::weak_ptr<eng::Node> old = eng::Director::get().getRunningScene();
+    auto& scheduler = eng::Director::get().scheduler();
+    scheduler.schedule(
+        nullptr, {},
+        [old](float) {
+            auto scene = eng::Director::get().getRunningScene();
+            auto was = old.lock();
+            if (!scene || scene == was) return;
+            if (Common* now = runningScreen()) now->openReplyBarQuietly();
+            eng::Director::get().scheduler().unschedule(nullptr, kReopenKey);
+        },
+        kReopenKey, 0, eng::kRepeatForever, 0);
 }
 
 struct Stamp {

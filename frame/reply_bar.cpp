@@ -356,6 +356,18 @@ void Common::onReplyOpenTapped() {
     for (int f = 2; f <= 5; ++f) followerItemRelease(f);
 }
 
+bool Common::replyBarIsOpen() const { return panelIsOpen(*this); }
+
+bool Common::openReplyBarQuietly() {
+    auto open = mChoicePanel ? eng::requireButton(mChoicePanel, "btnOpen") : nullptr;
+    if (!open || !open->isEnabled() || panelIsOpen(*this)) return false;
+    auto anim = eng::LayoutLoader::loadTimeline(kReplyBarFile);
+    if (anim) anim->play("show", false);
+    slideList(*this, true);
+    if (anim && mReplyBar) anim->runOn(mReplyBar);
+    return true;
+}
+
 // ---- the pick
 
 void Common::resolveChoice(const std::shared_ptr<eng::Button>& button, int branchId, int position,
