@@ -1,6 +1,7 @@
 #include "app/runtime.hpp"
 
 #include "app/scene_factory.hpp"
+#include "app/startup_notice.hpp"
 #include "engine/layout_loader.hpp"
 #include "frame/common.hpp"
 #include "frame/game_manager.hpp"
@@ -9,6 +10,7 @@
 #include "services/morvix.hpp"
 #include "services/video_kit.hpp"
 #include "sound/sounds.hpp"
+#include "state/story_data.hpp"
 #include "state/game_texts.hpp"
 
 namespace app {
@@ -37,6 +39,8 @@ GameRuntime::~GameRuntime() {
     Platform::get() = Platform{};
     HouseVideo::setCloseSound(nullptr);
     eng::LayoutLoader::setTextLookup(nullptr);
+    StartupNotice::clearAll();  // a message of this run is no message of the next
+    state::forgetTakenStory();  // nor is its story
     forgetAds();
     Common::setScreenFactory(nullptr);
     GameManager::getInstance()->reset();

@@ -123,6 +123,12 @@ void StartupNotice::release() {
 
 bool StartupNotice::holding() { return state().banner != nullptr; }
 
+void StartupNotice::clearAll() {
+    dismiss();
+    release();
+    state().waiting.clear();
+}
+
 bool StartupNotice::showing() { return state().panel != nullptr; }
 
 void StartupNotice::dismiss() {

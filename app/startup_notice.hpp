@@ -25,6 +25,7 @@ public:
     static void hold(const std::string& text);
     static void release();
     static bool holding();
+    static void clearAll();  // every message and the banner, as when the game ends
 };
 
 }  // namespace app

@@ -11,12 +11,14 @@
 #include "engine/node.hpp"
 #include "frame/common.hpp"
 #include "frame/game_manager.hpp"
+#include "services/platform.hpp"
 #include "engine/file_utils.hpp"
 #include "engine/plist.hpp"
 #include "state/story_analysis.hpp"
 #include "state/story_data.hpp"
 #include "state/story_keys.hpp"
 #include "state/story_places.hpp"
+#include "state/story_repair.hpp"
 
 namespace app {
 
@@ -106,6 +108,24 @@ Stamp stampOf(const std::string& path) {
     return ec ? Stamp{} : s;
 }
 
+// The save's place moved to the nearest one the new story still holds; what the player is told.
+std::string keepPlace() {
+    eng::Store* store = Platform::get().store;
+    if (!store) return "";
+    eng::Value settings = state::getSettings();
+    std::vector<state::MovedThread> moved = state::keepPlaceInStory(*store, settings);
+    int posts = state::droppedTimelinePosts(*store, settings);
+    if (moved.empty() && posts == 0) return "";
+    store->flush();
+    std::string text = "The changed story no longer holds where the save stood:";
+    for (const state::MovedThread& m : moved)
+        text += "\nfollower " + std::to_string(m.follower) + "'s thread goes back to its line " +
+                std::to_string(m.keptLines) + " (" + counted(size_t(m.droppedLines), "line") + " dropped)";
+    if (posts > 0) text += "\nthe timeline drops " + counted(size_t(posts), "post");
+    eng::log("%s", text.c_str());
+    return text;
+}
+
 }  // namespace
 
 void StoryReload::setShownAs(const std::string& name) { shownAs() = name; }
@@ -119,6 +139,7 @@ std::vector<std::string> StoryReload::reload() {
     }
     eng::log("story taken again");
     StartupNotice::release();
+    if (std::string moved = keepPlace(); !moved.empty()) StartupNotice::show(moved);
     std::vector<std::string> warnings = warningsOf(shownAs().empty() ? state::kStoryFile : shownAs());
     for (auto& w : warnings) std::fprintf(stderr, "%s\n", w.c_str());
     if (!warnings.empty())

@@ -185,6 +185,11 @@ std::vector<std::string> takeStoryFile(const std::string& name, const std::strin
     return problems;
 }
 
+void forgetTakenStory() {
+    std::lock_guard<std::mutex> lock(gStoryMutex);
+    gTaken.reset();
+}
+
 const eng::Value& storyEntry(const eng::Value& settings, const std::string& code) {
     if (!isWholeCode(code)) return eng::Value::null();
     int c = getCharaId(code), b = getBranchId(code), i = getTmeetIndex(code);

@@ -39,6 +39,8 @@ std::vector<std::string> checkStoryFile(const std::string& name = kStoryFile, co
 // story getSettings serves from then on, whatever the file becomes, until the next sound take.
 // A story with problems is not taken (the one taken before plays on); the problems are returned.
 std::vector<std::string> takeStoryFile(const std::string& name = kStoryFile, const std::string& shownAs = "");
+// Forgets the story taken, as the game's end does: getSettings serves the file as it is again.
+void forgetTakenStory();
 
 // ---- Posts
 // The element a tmeet code addresses, by its class (tmeet_code.hpp); Null for no element.
