@@ -27,6 +27,7 @@ namespace {
 constexpr size_t kProblemsShown = 6;  // the notice holds a few; the rest go to the log
 constexpr const char* kWatchKey = "story_watch";
 constexpr const char* kReopenKey = "story_reopen_bar";
+constexpr const char* kWaitKey = "story_wait_sound";
 
 std::string& shownAs() {
     static std::string name;
@@ -39,6 +40,13 @@ std::string listed(std::string text, const std::vector<std::string>& lines) {
     for (size_t i = 0; i < lines.size() && i < kProblemsShown; ++i) text += "\n" + lines[i];
     if (lines.size() > kProblemsShown) text += "\n…";
     return text;
+}
+
+// At start no story plays yet: the game starts once the file is sound.
+std::string waiting(const std::vector<std::string>& problems) {
+    return listed("The story file cannot be played yet (" + counted(problems.size(), "problem") +
+                      "). Mend and save it: the game starts then.",
+                  problems);
 }
 
 std::string refusal(const std::vector<std::string>& problems) {
@@ -146,6 +154,30 @@ std::vector<std::string> StoryReload::reload() {
         StartupNotice::show(listed("The story is taken, with " + counted(warnings.size(), "warning") + ":", warnings));
     rebuildScreen();
     return problems;
+}
+
+void StoryReload::waitUntilSound(const std::string& path, const std::vector<std::string>& problems,
+                                 std::function<void()> taken) {
+    StartupNotice::hold(waiting(problems));
+    auto last = std::make_shared<Stamp>(stampOf(path));
+    eng::Director::get().scheduler().schedule(
+        nullptr, {},
+        [path, last, taken](float) {
+            Stamp now = stampOf(path);
+            if (now == *last) return;
+            *last = now;
+            std::vector<std::string> problems = state::takeStoryFile(state::kStoryFile, shownAs());
+            for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+            if (!problems.empty()) {
+                StartupNotice::hold(waiting(problems));
+                return;
+            }
+            eng::log("story taken");
+            StartupNotice::release();
+            eng::Director::get().scheduler().unschedule(nullptr, kWaitKey);
+            taken();
+        },
+        kWaitKey, 1.0f, eng::kRepeatForever, 1.0f);
 }
 
 void StoryReload::watch(const std::string& path) {
