@@ -252,14 +252,15 @@ size_t elementStart(pugi::xml_node n, const std::string& xml) {
     return at > 0 && at <= xml.size() && xml[at - 1] == '<' ? at - 1 : at;
 }
 
-void placesBelow(pugi::xml_node node, const std::string& path, const std::string& xml, PlistPlaces& out,
+// Fills `out` (when given) with every element's place and `keys` (when given) with every key.
+void placesBelow(pugi::xml_node node, const std::string& path, const std::string& xml, PlistPlaces* out,
                  size_t depth, std::vector<PlistKey>* keys) {
     if (depth > kMaxDepth) return;
     if (std::strcmp(node.name(), "array") == 0) {
         size_t i = 0;
         for (pugi::xml_node c = nextElement(node.first_child()); c; c = nextElement(c.next_sibling()), ++i) {
             std::string p = path + "[" + std::to_string(i) + "]";
-            out[p] = elementStart(c, xml);
+            if (out) (*out)[p] = elementStart(c, xml);
             placesBelow(c, p, xml, out, depth + 1, keys);
         }
     } else if (std::strcmp(node.name(), "dict") == 0) {
@@ -267,7 +268,7 @@ void placesBelow(pugi::xml_node node, const std::string& path, const std::string
             pugi::xml_node v = nextElement(k.next_sibling());
             std::string quoted = "\"" + std::string(k.child_value()) + "\"";
             std::string p = path.empty() ? quoted : path + "[" + quoted + "]";
-            out[p] = elementStart(k, xml);  // a key written twice: the last, whose value the map keeps
+            if (out) (*out)[p] = elementStart(k, xml);  // a key written twice: the last, whose value the map keeps
             if (keys) keys->push_back({path, k.child_value(), elementStart(k, xml)});
             if (!v) break;
             placesBelow(v, p, xml, out, depth + 1, keys);
@@ -280,24 +281,26 @@ void placesBelow(pugi::xml_node node, const std::string& path, const std::string
 
 namespace {
 
-PlistPlaces walkPlist(const std::string& xml, std::vector<PlistKey>* keys) {
-    PlistPlaces places;
+void walkPlist(const std::string& xml, PlistPlaces* places, std::vector<PlistKey>* keys) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) return places;
+    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) return;
     pugi::xml_node root = nextElement(doc.document_element().first_child());
-    if (!root) return places;
-    places[""] = elementStart(root, xml);
+    if (!root) return;
+    if (places) (*places)[""] = elementStart(root, xml);
     placesBelow(root, "", xml, places, 0, keys);
-    return places;
 }
 
 }  // namespace
 
-PlistPlaces plistPlaces(const std::string& xml) { return walkPlist(xml, nullptr); }
+PlistPlaces plistPlaces(const std::string& xml) {
+    PlistPlaces places;
+    walkPlist(xml, &places, nullptr);
+    return places;
+}
 
 std::vector<PlistKey> plistKeys(const std::string& xml) {
     std::vector<PlistKey> keys;
-    walkPlist(xml, &keys);
+    walkPlist(xml, nullptr, &keys);
     return keys;
 }
 

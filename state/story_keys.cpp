@@ -87,10 +87,10 @@ std::vector<PlacedFinding> storyKeyFindings(const std::string& text) {
     std::vector<PlacedFinding> out;
     std::map<std::pair<std::string, std::string>, size_t> first;  // (map, key) → where it was first written
     for (const eng::PlistKey& k : eng::plistKeys(text)) {
-        std::string path = k.map.empty() ? quoted(k.key) : k.map + "[" + quoted(k.key) + "]";
-        eng::TextPlace place = eng::textPlaceAt(text, k.offset);
+        // Places are counted only for what is reported: counting lines is a walk over the text.
         auto [it, fresh] = first.try_emplace({k.map, k.key}, k.offset);
         if (!fresh) {
+            eng::TextPlace place = eng::textPlaceAt(text, k.offset);
             eng::TextPlace before = eng::textPlaceAt(text, it->second);
             out.push_back({{code::kKeyTwice, false, k.map,
                             quoted(k.key) + " is written twice, first on line " + std::to_string(before.line) +
@@ -102,7 +102,7 @@ std::vector<PlacedFinding> storyKeyFindings(const std::string& text) {
         if (!known || std::find(known->begin(), known->end(), k.key) != known->end()) continue;
         std::string what = quoted(k.key) + " is not read by the game";
         if (std::string near = nearestKey(k.key, *known); !near.empty()) what += "; did you mean " + quoted(near) + "?";
-        out.push_back({{code::kUnknownKey, true, k.map, what}, place});
+        out.push_back({{code::kUnknownKey, true, k.map, what}, eng::textPlaceAt(text, k.offset)});
     }
     return out;
 }
