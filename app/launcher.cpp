@@ -153,12 +153,14 @@ void chooseStory(const Options& o, state::Language language) {
 
 // The whole story file is checked once before anything is shown; a story that passes can never
 // crash the game, one that fails is refused with every problem listed, under the name it was given.
-bool storyIsPlayable(const Options& o) {
+std::vector<std::string> storyProblems(const Options& o) {
     StoryReload::setShownAs(o.story);
     auto problems = state::takeStoryFile(state::kStoryFile, o.story);
     for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-    if (!problems.empty()) std::fprintf(stderr, "tmitter: the story file cannot be played (%zu problems)\n", problems.size());
-    return problems.empty();
+    if (!problems.empty())
+        std::fprintf(stderr, "tmitter: the story file cannot be played (%zu %s)\n", problems.size(),
+                     problems.size() == 1 ? "problem" : "problems");
+    return problems;
 }
 
 // --at: the route's script to the beat, written from the story just taken. Empty, with the
@@ -255,8 +257,9 @@ std::unique_ptr<host::RecordingHost> makeHost(const Session& s) {
     return h;
 }
 
-// 0 once the first screen runs, else the exit status.
-int startGame(Session& s) {
+// 0 once the application is up (the window, or the headless screen), else the exit status.
+int openWindow(Session& s) {
+    if (s.windowOpen) return 0;
     std::string error;
     eng::AppConfig config;
     config.headless = s.options.headless;
@@ -268,6 +271,32 @@ int startGame(Session& s) {
     }
     application.onWheel = eng::ScrollView::wheelAt;
     application.onTextEvent = eng::TextField::handleEvent;
+    s.windowOpen = true;
+    return 0;
+}
+
+#ifndef __EMSCRIPTEN__
+// --watch in a window on a story that cannot be played: the author started it from the desktop
+// and would see nothing, so the window opens on the problems and waits for a save that mends
+// them. True once the story is taken; false when the window is closed first.
+bool waitForSoundStory(Session& s, const std::vector<std::string>& problems) {
+    if (openWindow(s)) return false;
+    eng::Director::get().runWithScene(eng::Scene::create());
+    bool taken = false;
+    eng::Application& application = s.application;
+    StoryReload::waitUntilSound(eng::FileUtils::get().fullPathFor(state::kStoryFile), problems, [&] {
+        taken = true;
+        application.quit();
+    });
+    application.run([](float) {});
+    return taken;
+}
+#endif
+
+// 0 once the first screen runs, else the exit status.
+int startGame(Session& s) {
+    if (int status = openWindow(s)) return status;
+    eng::Application& application = s.application;
     s.host = makeHost(s);
     s.host->setVideoSource(HouseVideo::hostSource());  // the desktop's rewarded videos are our own
     HostCallbacks::connect(*s.host);
@@ -363,7 +392,7 @@ int launch(const Options& options) {
     // Before SDL starts, which then leaves the two signals to the script.
     if (!options.script.empty()) ScriptRunner::stopOnSignals();
     setUpTimeAndChance(options);
-    setUpResources();
+    setUpResources(options);
     session->options = options;
     session->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     // The save is opened before the story is taken: it keeps the language, which picks the story.
@@ -378,7 +407,15 @@ int launch(const Options& options) {
         chooseStory(options, language);
         StoryReload::reload();
     });
-    if (!options.testScene && !storyIsPlayable(options)) return 2;
+    if (std::vector<std::string> problems = options.testScene ? std::vector<std::string>{} : storyProblems(options);
+        !problems.empty()) {
+#ifndef __EMSCRIPTEN__
+        bool waits = options.watch && !options.headless && options.at.empty();
+        if (!waits || !waitForSoundStory(*session, problems)) return 2;
+#else
+        return 2;
+#endif
+    }
     std::string route = options.at.empty() ? "" : routeToBeat(options, session->dataDir, freshSave);
     if (!options.at.empty() && route.empty()) return 2;
     if (int status = startGame(*session)) return status;

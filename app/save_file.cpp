@@ -10,6 +10,7 @@
 #include "engine/director.hpp"
 #include "engine/log.hpp"
 #include "engine/sqlite_store.hpp"
+#include "state/game_texts.hpp"
 
 namespace app {
 
@@ -48,10 +49,10 @@ std::string moveAside(const std::string& path) {
 }
 
 std::string unusableReason(const std::string& error) {
-    if (error.find("newer version") != std::string::npos) return "由較新版本的遊戲寫入";
+    if (error.find("newer version") != std::string::npos) return state::gameText("save.reason_newer");
     if (error.find("damaged") != std::string::npos || error.find("malformed") != std::string::npos)
-        return "檔案已損壞";
-    return "不是本遊戲的存檔";
+        return state::gameText("save.reason_damaged");
+    return state::gameText("save.reason_foreign");
 }
 
 void tellSaveMovedAside(const std::string& error, const std::string& aside) {
@@ -59,23 +60,22 @@ void tellSaveMovedAside(const std::string& error, const std::string& aside) {
              error.c_str(), aside.c_str());
 #ifdef __EMSCRIPTEN__
     // The browser's player reaches no file: the page offers the old save as a download.
-    StartupNotice::show("存檔無法使用（" + unusableReason(error) + "）。\n舊的存檔已另外保留，"
-                        "可用畫面上方的「下載舊存檔」取回。\n遊戲已重新開始。");
+    StartupNotice::show(state::gameTextFormat("save.moved_aside_web", unusableReason(error)) + "\n" +
+                        state::gameText("save.started_again"));
 #else
-    StartupNotice::show("存檔無法使用（" + unusableReason(error) + "）。\n舊的存檔已保留在\n" + aside +
-                        "\n遊戲已重新開始。");
+    StartupNotice::show(state::gameTextFormat("save.moved_aside", unusableReason(error)) + "\n" + aside + "\n" +
+                        state::gameText("save.started_again"));
 #endif
 }
 
 void tellSaveFailing(const std::string& error) {
     (void)error;  // the log has it; the player gets what to do
-    StartupNotice::show("目前無法儲存進度：磁碟可能已滿，或資料夾無法寫入。\n"
-                        "遊戲會繼續進行，並在每次儲存時重試；尚未儲存的進度會在關閉遊戲時遺失。");
+    StartupNotice::show(state::gameText("save.failing"));
 }
 
 void tellSaveReadOnly(const std::string& dir, const std::string& error) {
     eng::log("save: cannot be written (%s); playing on from the save without keeping progress", error.c_str());
-    StartupNotice::show("存檔無法寫入：資料夾或檔案是唯讀的。\n遊戲會從存檔繼續，但從現在起的進度不會保存。\n" + dir);
+    StartupNotice::show(state::gameText("save.read_only") + "\n" + dir);
 }
 
 // The game still starts, on a save kept in memory only, and the player knows before playing that
@@ -84,7 +84,7 @@ std::unique_ptr<eng::SqliteStore> playUnsaved(const std::string& dir, const std:
                                               const std::string& notice) {
     eng::log("save: cannot open the save in %s: %s; playing on without saving", dir.c_str(), error.c_str());
     std::fprintf(stderr, "tmitter: cannot open the save in %s: %s\n", dir.c_str(), error.c_str());
-    StartupNotice::show(notice + "\n遊戲可以照常進行，但這次的進度不會保存。\n" + dir);
+    StartupNotice::show(notice + "\n" + state::gameText("save.unsaved") + "\n" + dir);
     std::string memoryError;
     auto store = eng::SqliteStore::open(":memory:", &memoryError);
     if (!store) std::fprintf(stderr, "tmitter: cannot keep a save in memory either: %s\n", memoryError.c_str());
@@ -94,8 +94,8 @@ std::unique_ptr<eng::SqliteStore> playUnsaved(const std::string& dir, const std:
 // What the player is told when nothing of the save could be opened.
 std::string cannotOpenNotice(eng::SqliteStore::OpenFault fault, const std::string& error) {
     if (fault == eng::SqliteStore::OpenFault::Unusable)
-        return "存檔無法使用（" + unusableReason(error) + "），也無法移開，檔案保持原樣。";
-    return "無法開啟存檔：資料夾無法寫入，或存檔正被其他程式使用。";
+        return state::gameTextFormat("save.unusable_kept", unusableReason(error));
+    return state::gameText("save.cannot_open");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct Session {
     std::unique_ptr<ScriptRunner> runner;
     // The platform says "background" once; a restart of a game already away says nothing more.
     bool inBackground = false;
+    bool windowOpen = false;  // the application is up (it may open before the game, on a refused story)
 };
 
 }  // namespace app

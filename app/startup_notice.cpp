@@ -20,6 +20,7 @@ struct State {
     std::deque<std::string> waiting;
     eng::LayoutPtr panel;
     float left = 0;
+    eng::LayoutPtr banner;  // held until released
 };
 
 State& state() {
@@ -27,7 +28,7 @@ State& state() {
     return s;
 }
 
-eng::LayoutPtr makePanel(const std::string& text) {
+eng::LayoutPtr makePanel(const std::string& text, const char* name = StartupNotice::kNodeName) {
     auto label = eng::Label::createWithSystemFont(text, kTextSize);
     float scale = kTextSize / 50;
     label->setMaxLineWidth((kWidth - 2 * kPadding) / scale);
@@ -35,7 +36,7 @@ eng::LayoutPtr makePanel(const std::string& text) {
     label->setPosition(kPadding, kPadding);
     auto size = label->getContentSize();
     auto panel = eng::Layout::create();
-    panel->setName(StartupNotice::kNodeName);
+    panel->setName(name);
     panel->setContentSize({kWidth, size.height * scale + 2 * kPadding});
     panel->setBackgroundColorType(eng::Layout::BackgroundColorType::Solid);
     panel->setBackgroundColor({44, 44, 56});
@@ -53,35 +54,79 @@ eng::LayoutPtr makePanel(const std::string& text) {
     return panel;
 }
 
+// Keeps a node on the running scene as screens are replaced.
+void keepOn(const eng::NodePtr& node, const eng::NodePtr& scene, int z) {
+    if (node->getParent() == scene.get()) return;
+    node->removeFromParent(false);
+    scene->addChild(node, z);
+}
+
 // Every frame: put up the next message, keep the one showing on the running screen, count it down.
 void step(float dt) {
     State& s = state();
     auto scene = eng::Director::get().getRunningScene();
     if (!scene) return;
+    if (s.banner) keepOn(s.banner, scene, zorder::kStartupNotice - 1);
     if (!s.panel) {
         if (s.waiting.empty()) return;
         s.panel = makePanel(s.waiting.front());
         s.waiting.pop_front();
         s.left = StartupNotice::kSeconds;
     }
-    if (s.panel->getParent() != scene.get()) {
-        s.panel->removeFromParent(false);
-        scene->addChild(s.panel, zorder::kStartupNotice);
-    }
+    keepOn(s.panel, scene, zorder::kStartupNotice);
     s.left -= dt;
     if (s.left <= 0) StartupNotice::dismiss();
 }
 
 }  // namespace
 
-void StartupNotice::show(const std::string& text) {
+namespace {
+
+void logShown(const char* kind, const std::string& text) {
     std::string line = text;
     std::replace(line.begin(), line.end(), '\n', ' ');
-    eng::log("notice: %s", line.c_str());  // what the player read, for a report from the field
-    state().waiting.push_back(text);
+    eng::log("%s: %s", kind, line.c_str());  // what the player read, for a report from the field
+}
+
+void stepEveryFrame() {
     auto& scheduler = eng::Director::get().scheduler();
     if (!scheduler.isScheduled(nullptr, kStepKey))
         scheduler.schedule(nullptr, {}, step, kStepKey, 0, eng::kRepeatForever, 0);
+}
+
+}  // namespace
+
+void StartupNotice::show(const std::string& text) {
+    logShown("notice", text);
+    state().waiting.push_back(text);
+    stepEveryFrame();
+}
+
+void StartupNotice::hold(const std::string& text) {
+    logShown("banner", text);
+    release();
+    State& s = state();
+    s.banner = makePanel(text, kBannerName);
+    s.banner->setTouchEnabled(false);
+    auto design = eng::Director::kDesignSize;
+    s.banner->setAnchorPoint({0.5f, 1});
+    s.banner->setPosition(design.width / 2, design.height - 10);
+    stepEveryFrame();
+}
+
+void StartupNotice::release() {
+    State& s = state();
+    if (!s.banner) return;
+    s.banner->removeFromParent();
+    s.banner.reset();
+}
+
+bool StartupNotice::holding() { return state().banner != nullptr; }
+
+void StartupNotice::clearAll() {
+    dismiss();
+    release();
+    state().waiting.clear();
 }
 
 bool StartupNotice::showing() { return state().panel != nullptr; }

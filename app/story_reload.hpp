@@ -3,6 +3,7 @@
 // screen showing is built again from it, a story with problems is refused with the problems shown
 // over the screen, and the old story plays on.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ public:
     // From now on the file's size and modification time are looked at once a second, on the main
     // thread, and a change reloads the story (no inotify: the browser build has none).
     static void watch(const std::string& path);
+    // A story that cannot be played at start under --watch: its problems stay in a banner, the
+    // file is looked at once a second, and `taken` runs once a save makes it sound.
+    static void waitUntilSound(const std::string& path, const std::vector<std::string>& problems,
+                               std::function<void()> taken);
 };
 
 }  // namespace app

@@ -213,6 +213,7 @@ void Application::run(const std::function<void(float)>& perFrame, const std::fun
         planned = sleepAfterFrame(wantsFrames, secondsBetween(now, SDL_GetPerformanceCounter()));
     }
     Director::get().mainQueue().setWakeUp({});
+    mQuit = false;
 }
 
 void Application::frame(float dt) {

@@ -44,7 +44,7 @@ public:
     // no) the loop sleeps until an event comes or the next scheduled step is due. Returns when
     // quit() is called or the window is closed.
     void run(const std::function<void(float dt)>& perFrame, const std::function<bool()>& wantsFrames = {});
-    void quit() { mQuit = true; }
+    void quit() { mQuit = true; }  // ends the run in progress; a later run() starts afresh
 #ifdef __EMSCRIPTEN__
     // The browser's loop: one frame of the same work per animation frame of the page, handed to
     // the page and returning at once (the page must not be blocked); while nothing moves (and

@@ -211,4 +211,12 @@ bool LayoutLoader::hasType(const std::string& type) { return type == "Layout" ||
 
 void LayoutLoader::clearCache() { gCache.clear(); }
 
+namespace {
+LayoutLoader::TextLookup gTextLookup;
+}
+
+void LayoutLoader::setTextLookup(TextLookup lookup) { gTextLookup = std::move(lookup); }
+
+std::string LayoutLoader::lookUpText(const std::string& key) { return gTextLookup ? gTextLookup(key) : key; }
+
 }  // namespace eng

@@ -29,6 +29,11 @@ public:
     static const std::string& lastError();  // why the last load failed; empty after a success
 
     static void registerType(const std::string& type, Factory make, ChildAdder add = {});
+    // Where a layout's "textKey", "titleKey" and "placeholderKey" find their words: the game's
+    // table of texts, so that a layout names its words and holds none of one language.
+    using TextLookup = std::function<std::string(const std::string& key)>;
+    static void setTextLookup(TextLookup lookup);
+    static std::string lookUpText(const std::string& key);  // the key itself while no lookup is set
     static bool hasType(const std::string& type);
     static void clearCache();  // files are read once; tests that rewrite one call this
 };

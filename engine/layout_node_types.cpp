@@ -73,8 +73,17 @@ NodePtr makeProgressBar(const PropertyReader& r) {
 
 // ---- text
 
+// A text written in the layout, or the words the game's table has for its key ("textKey").
+std::string wordsOf(const PropertyReader& r, const std::string& property) {
+    std::string key = property + "Key";
+    if (r.has(key)) return LayoutLoader::lookUpText(r.getString(key));
+    return r.getString(property);
+}
+
+bool hasWords(const PropertyReader& r, const std::string& property) { return r.has(property) || r.has(property + "Key"); }
+
 NodePtr makeLabel(const PropertyReader& r) {
-    std::string text = r.getString("text");
+    std::string text = wordsOf(r, "text");
     std::string font = r.getString("font");
     auto l = font.empty() ? Label::createWithSystemFont(text, r.getFloat("fontSize", 24), r.getBool("bold"))
                           : Label::createWithBMFont(font, text);
@@ -125,7 +134,7 @@ NodePtr makeButton(const PropertyReader& r) {
     if (r.has("titleFont")) b->setTitleFontName(r.getString("titleFont"));
     if (r.has("titleSize")) b->setTitleFontSize(r.getFloat("titleSize"));
     if (r.has("titleColor")) b->setTitleColor(r.getColor3("titleColor"));
-    if (r.has("title")) b->setTitleText(r.getString("title"));
+    if (hasWords(r, "title")) b->setTitleText(wordsOf(r, "title"));
     b->setPressedActionEnabled(r.getBool("pressedZoom"));
     setWidgetProperties(r, *b);
     return b;
@@ -169,14 +178,14 @@ NodePtr makeTextField(const PropertyReader& r) {
     if (r.has("font")) f->setFontName(r.getString("font"));
     if (r.has("fontSize")) f->setFontSize(r.getFloat("fontSize"));
     if (r.has("textColor")) f->setTextColor(r.getColor3("textColor"));
-    if (r.has("placeholder")) f->setPlaceholder(r.getString("placeholder"));
+    if (hasWords(r, "placeholder")) f->setPlaceholder(wordsOf(r, "placeholder"));
     if (r.has("placeholderColor")) f->setPlaceholderColor(r.getColor3("placeholderColor"));
     if (r.has("maxLength")) f->setMaxLength(r.getInt("maxLength"));
     std::string ret = r.getChoice("returnType", {"default", "done", "send", "search", "go", "next"}, "default");
     const char* kinds[] = {"default", "done", "send", "search", "go", "next"};
     for (size_t i = 0; i < std::size(kinds); ++i)
         if (ret == kinds[i]) f->setReturnType(TextField::ReturnType(i));
-    if (r.has("text")) f->setText(r.getString("text"));
+    if (hasWords(r, "text")) f->setText(wordsOf(r, "text"));
     setWidgetProperties(r, *f);
     return f;
 }

@@ -6,12 +6,14 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "engine/file_utils.hpp"
 #include "engine/number_text.hpp"
+#include "engine/xml_mistake.hpp"
 
 namespace eng {
 
@@ -196,28 +198,36 @@ bool PlistReader::readReal(pugi::xml_node node, Value& out) {
 
 }  // namespace
 
+namespace {
+
+PlistResult failure(std::string why, size_t offset = std::string::npos, std::string path = "") {
+    return {Value(), std::move(why), offset, std::move(path)};
+}
+
+}  // namespace
+
 PlistResult parsePlist(const std::string& xml) {
     pugi::xml_document doc;
     // Keep a text of only spaces when it is all an element holds: <string> </string> is one space.
     pugi::xml_parse_result parsed =
         doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!parsed) {
-        return {Value(), "not XML: " + std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset),
-                size_t(parsed.offset)};
+        if (std::optional<XmlMistake> m = findXmlMistake(xml)) return failure("not XML: " + m->what, m->offset, m->path);
+        return failure("not XML: " + std::string(parsed.description()), size_t(parsed.offset));
     }
     pugi::xml_node plist = doc.document_element();
-    if (!plist || std::strcmp(plist.name(), "plist") != 0) return {Value(), "no <plist> root element"};
+    if (!plist || std::strcmp(plist.name(), "plist") != 0) return failure("no <plist> root element");
     pugi::xml_node root = nextElement(plist.first_child());
-    if (!root) return {Value(), "<plist> holds no root element"};
+    if (!root) return failure("<plist> holds no root element");
     PlistReader reader(root.name());
     PlistResult result;
-    if (!reader.read(root, result.value)) return {Value(), reader.error(), reader.errorOffset()};
+    if (!reader.read(root, result.value)) return failure(reader.error(), reader.errorOffset());
     return result;
 }
 
 PlistResult readPlistFile(const std::string& path) {
     auto text = FileUtils::readFile(path);
-    if (!text) return {Value(), "cannot read " + path};
+    if (!text) return failure("cannot read " + path);
     PlistResult result = parsePlist(*text);
     if (!result.ok()) result.error = path + ": " + result.error;
     return result;
@@ -242,24 +252,26 @@ size_t elementStart(pugi::xml_node n, const std::string& xml) {
     return at > 0 && at <= xml.size() && xml[at - 1] == '<' ? at - 1 : at;
 }
 
-void placesBelow(pugi::xml_node node, const std::string& path, const std::string& xml, PlistPlaces& out,
-                 size_t depth) {
+// Fills `out` (when given) with every element's place and `keys` (when given) with every key.
+void placesBelow(pugi::xml_node node, const std::string& path, const std::string& xml, PlistPlaces* out,
+                 size_t depth, std::vector<PlistKey>* keys) {
     if (depth > kMaxDepth) return;
     if (std::strcmp(node.name(), "array") == 0) {
         size_t i = 0;
         for (pugi::xml_node c = nextElement(node.first_child()); c; c = nextElement(c.next_sibling()), ++i) {
             std::string p = path + "[" + std::to_string(i) + "]";
-            out[p] = elementStart(c, xml);
-            placesBelow(c, p, xml, out, depth + 1);
+            if (out) (*out)[p] = elementStart(c, xml);
+            placesBelow(c, p, xml, out, depth + 1, keys);
         }
     } else if (std::strcmp(node.name(), "dict") == 0) {
         for (pugi::xml_node k = nextElement(node.first_child()); k; k = nextElement(k.next_sibling())) {
             pugi::xml_node v = nextElement(k.next_sibling());
             std::string quoted = "\"" + std::string(k.child_value()) + "\"";
             std::string p = path.empty() ? quoted : path + "[" + quoted + "]";
-            out[p] = elementStart(k, xml);
+            if (out) (*out)[p] = elementStart(k, xml);  // a key written twice: the last, whose value the map keeps
+            if (keys) keys->push_back({path, k.child_value(), elementStart(k, xml)});
             if (!v) break;
-            placesBelow(v, p, xml, out, depth + 1);
+            placesBelow(v, p, xml, out, depth + 1, keys);
             k = v;
         }
     }
@@ -267,15 +279,29 @@ void placesBelow(pugi::xml_node node, const std::string& path, const std::string
 
 }  // namespace
 
+namespace {
+
+void walkPlist(const std::string& xml, PlistPlaces* places, std::vector<PlistKey>* keys) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) return;
+    pugi::xml_node root = nextElement(doc.document_element().first_child());
+    if (!root) return;
+    if (places) (*places)[""] = elementStart(root, xml);
+    placesBelow(root, "", xml, places, 0, keys);
+}
+
+}  // namespace
+
 PlistPlaces plistPlaces(const std::string& xml) {
     PlistPlaces places;
-    pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) return places;
-    pugi::xml_node root = nextElement(doc.document_element().first_child());
-    if (!root) return places;
-    places[""] = elementStart(root, xml);
-    placesBelow(root, "", xml, places, 0);
+    walkPlist(xml, &places, nullptr);
     return places;
+}
+
+std::vector<PlistKey> plistKeys(const std::string& xml) {
+    std::vector<PlistKey> keys;
+    walkPlist(xml, nullptr, &keys);
+    return keys;
 }
 
 }  // namespace eng

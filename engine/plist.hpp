@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/value.hpp"
 
@@ -13,6 +14,7 @@ struct PlistResult {
     Value value;        // Null when the text could not be read
     std::string error;  // empty on success: otherwise what went wrong and where
     size_t errorOffset = std::string::npos;  // the byte of the text the error is about, when known
+    std::string errorPath;                   // the element it is in, as plistPlaces names it; empty: the top
     bool ok() const { return error.empty(); }
 };
 
@@ -34,5 +36,15 @@ TextPlace textPlaceAt(std::string_view text, size_t offset);
 // that name places.
 using PlistPlaces = std::unordered_map<std::string, size_t>;
 PlistPlaces plistPlaces(const std::string& xml);
+
+// Every <key> of every map as written, in the order of the text, a key written twice included
+// (a map keeps only one of them): the map's way from the root, as plistPlaces names it, the key,
+// and the byte its <key> starts at. Empty when the text is no property list.
+struct PlistKey {
+    std::string map;
+    std::string key;
+    size_t offset = 0;
+};
+std::vector<PlistKey> plistKeys(const std::string& xml);
 
 }  // namespace eng

@@ -105,6 +105,9 @@ public:
     void createReplyBar(int branchId, const eng::Value& choices);
     void createReplyBar();  // closed and disabled: no choice is due
     void onReplyOpenTapped();  // "btnOpen": opens or closes the panel; the first tap ends the tutorial
+    bool replyBarIsOpen() const;
+    // Opens the panel as "btnOpen" would, without its sound; false when no choice is due.
+    bool openReplyBarQuietly();
     // The end of a touch on a choice button: the pick and its outcome.
     void resolveChoice(const std::shared_ptr<eng::Button>& button, int branchId, int position,
                        const eng::Value& choices);

@@ -16,6 +16,7 @@
 #include "engine/ui_scroll_view.hpp"
 #include "frame/common.hpp"
 #include "frame/format_name.hpp"
+#include "frame/name_plates.hpp"
 #include "services/open_url.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -261,7 +262,7 @@ void Common::createProfileDialog(int follower) {
     auto dialog = loadDialog("res/DialogProfile.csb", &panel);
     if (!dialog) return;
     eng::Size ps = panel->getContentSize();
-    auto name = eng::Sprite::createWithSpriteFrameName(formatName("chara_name_%02d.png", follower));
+    auto name = frame::namePlate(mSettings, follower);
     name->setAnchorPoint({0.5f, 0.5f});
     name->setPosition(ps.width * 0.5f, ps.height - 30);
     panel->addChild(name);

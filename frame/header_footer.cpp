@@ -10,7 +10,7 @@
 #include "engine/sprite.hpp"
 #include "engine/ui_button.hpp"
 #include "frame/common.hpp"
-#include "frame/format_name.hpp"
+#include "frame/name_plates.hpp"
 #include "services/app_share.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
@@ -22,20 +22,20 @@
 namespace {
 
 constexpr float kSlide = 0.3f;
+constexpr int kMailFollower = 6;
 
 void show(const eng::NodePtr& node, bool visible) {
     if (node) node->setVisible(visible);
 }
 
-// The title picture of each screen type with a header; empty for none.
-std::string titlePicture(int screen, int follower) {
+// The title picture of each screen type with a header; empty for none (a thread's title is laid
+// out from the story: threadTitle).
+std::string titlePicture(int screen) {
     switch (screen) {
     case kScreenTimeline: return "name_timeline.png";
-    case kScreenReply: return formatName("name_chara%02d.png", follower);
     case kScreenTalk: return "name_kaiwalist.png";
     case kScreenNews:
     case kScreenNewsDetail: return "name_news.png";
-    case kScreenMail: return "name_chara06.png";
     case kScreenDetail: return "name_tubuyaki.png";
     default: return "";
     }
@@ -85,7 +85,16 @@ void Common::createHeader() {
     auto back = eng::requireNode(head, "spriteBack");
     auto retry = eng::requireNode(head, "spriteRetry");
     auto share = eng::requireNode(head, "spriteShare");
-    std::string title = titlePicture(screen, GameManager::getInstance()->mFollowerId);
+    std::string title = titlePicture(screen);
+    // A thread's title carries the follower's name, so it is laid out from the story.
+    eng::NodePtr threadName;
+    if (screen == kScreenReply) threadName = frame::threadTitle(mSettings, GameManager::getInstance()->mFollowerId);
+    if (screen == kScreenMail) threadName = frame::threadTitle(mSettings, kMailFollower);
+    if (threadName) {
+        threadName->setAnchorPoint({0.5f, 0.5f});
+        threadName->setPosition(head->getContentSize().width * 0.5f, head->getContentSize().height * 0.5f);
+        head->addChild(threadName);
+    }
     if (!title.empty()) {
         auto picture = eng::Sprite::createWithSpriteFrameName(title);
         picture->setAnchorPoint({0.5f, 0.5f});

@@ -14,6 +14,7 @@
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
+#include "state/game_texts.hpp"
 
 using namespace state;
 
@@ -187,7 +188,7 @@ std::shared_ptr<TlLayout> Common::getMailCell(std::string code) {
     auto cell = TlLayout::create();
     cell->setContentSize({width, 0});
     cell->setAnchorPoint({0.5f, 1});
-    auto date = makeDateLine(*this, line.undelivered ? "訊息傳送失敗" : getTlDate(code));
+    auto date = makeDateLine(*this, line.undelivered ? state::gameText("mail.undelivered") : getTlDate(code));
     auto message = makeMessage(*this, *line.entry, player);
     MailBubble bubble{this, cell.get(), date, message, player, line.undelivered, nullptr};
     float h = player ? bubble.placeRight() : bubble.placeLeft();

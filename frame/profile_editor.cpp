@@ -21,6 +21,7 @@
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
 #include "state/node_tags.hpp"
+#include "state/game_texts.hpp"
 
 using namespace state;
 
@@ -30,13 +31,12 @@ constexpr const char* kFile = "res/ProfileLayer.csb";
 constexpr int kIcons = 6;
 constexpr const char* kIdCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-1234567890";
 constexpr const char* kDefaultId = "homu_homu";
-constexpr const char* kIdRefused = "ID請用半形英數字輸入";
 
 struct BoxLook {
     int tag;
     int maxLength;
     eng::Vec2 anchor, position;
-    const char* placeholder;
+    std::string placeholder;
 };
 
 std::shared_ptr<eng::TextField> makeBox(const BoxLook& look, const std::string& text, eng::TextFieldDelegate* delegate) {
@@ -124,7 +124,7 @@ void Common::createProfilePage(bool fromMyPage) {
     if (GameManager::getInstance()->mScreenType == kScreenMyPage)
         if (auto alert = eng::requireNode(bg, "labelAlert")) alert->setVisible(false);
     mUserName = get(*mStore, keys::userName);
-    bg->addChild(makeBox({tags::kNameBox, 7, {1, 0}, {315, 951}, "名稱"}, mUserName, this));
+    bg->addChild(makeBox({tags::kNameBox, 7, {1, 0}, {315, 951}, state::gameText("profile_editor.name_box")}, mUserName, this));
     mUserId = get(*mStore, keys::userId);
     bg->addChild(makeBox({tags::kIdBox, 10, {0, 0}, {326, 951}, "ID"}, mUserId, this));
     mUserIcon = get(*mStore, keys::userIcon);
@@ -161,7 +161,7 @@ void Common::editingReturn(eng::TextField* field) {
             mUserId = text;
         } else {
             field->setText(kDefaultId);
-            createNormalDialog(kIdRefused, 23);
+            createNormalDialog(state::gameText("profile_editor.id_refused"), 23);
         }
     }
 }

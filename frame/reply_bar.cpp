@@ -25,6 +25,7 @@
 #include "state/keys.hpp"
 #include "state/node_tags.hpp"
 #include "state/story_data.hpp"
+#include "state/game_texts.hpp"
 
 namespace keys = state::keys;
 using state::get;
@@ -238,7 +239,7 @@ void appendNoMoreMailLine(Common& s) {
     cell->setContentSize({win.width, 70});
     cell->setAnchorPoint({0.5f, 1});
     cell->mHeight = 70;
-    auto label = s.createWithFont("今後將無法傳送訊息給他。", kFont, 22);
+    auto label = s.createWithFont(state::gameText("thread.closed"), kFont, 22);
     label->setAlignment(eng::TextHAlignment::Left);
     label->setAnchorPoint({0, 0});
     label->setColor({140, 140, 140});
@@ -353,6 +354,18 @@ void Common::onReplyOpenTapped() {
     set(*mStore, keys::tutorialEnd, true);
     mStore->flush();
     for (int f = 2; f <= 5; ++f) followerItemRelease(f);
+}
+
+bool Common::replyBarIsOpen() const { return panelIsOpen(*this); }
+
+bool Common::openReplyBarQuietly() {
+    auto open = mChoicePanel ? eng::requireButton(mChoicePanel, "btnOpen") : nullptr;
+    if (!open || !open->isEnabled() || panelIsOpen(*this)) return false;
+    auto anim = eng::LayoutLoader::loadTimeline(kReplyBarFile);
+    if (anim) anim->play("show", false);
+    slideList(*this, true);
+    if (anim && mReplyBar) anim->runOn(mReplyBar);
+    return true;
 }
 
 // ---- the pick

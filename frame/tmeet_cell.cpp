@@ -21,6 +21,7 @@
 #include "state/story_data.hpp"
 #include "state/story_picture.hpp"
 #include "state/tmeet_code.hpp"
+#include "state/game_texts.hpp"
 
 namespace {
 
@@ -219,7 +220,7 @@ void CellBuilder::addRetweetMark() {
     if (!mEntry["rt_tmeet"].asBool()) return;
     mRetweetMark = eng::Sprite::createWithSpriteFrameName("rt.png");
     mRetweetMark->setAnchorPoint({0, 1});
-    auto notice = mScreen.createWithFont("你的追蹤者轉推了這篇推文", "res/font.fnt", 22);
+    auto notice = mScreen.createWithFont(state::gameText("cell.retweeted"), "res/font.fnt", 22);
     notice->setColor(kGrey);
     notice->setAlignment(eng::TextHAlignment::Left);
     notice->setAnchorPoint({0, 0});

@@ -23,8 +23,9 @@ namespace host {
 
 namespace {
 
-const char* const kCopiedNote = "已複製到剪貼簿";
-const char* const kNotCopiedNote = "無法複製到剪貼簿";
+// What became of the text, as the game words it (keys of its table of texts).
+const char* const kCopiedNote = "share.copied";
+const char* const kNotCopiedNote = "share.not_copied";
 const char* const kBrowserOpener = "xdg-open";
 
 // The address as the log shows it: a control character (a line break in a story's link) as '?'.

@@ -18,8 +18,9 @@ class Host {
 public:
     // What the host tells the game; set by the game, called on the main thread.
     struct Callbacks {
-        // The share sheet has closed; `note` is what the host did with the text, for the game to
-        // tell the player ("copied to the clipboard"), empty when the host's own sheet said it all.
+        // The share sheet has closed; `note` is what the host did with the text, a key of the
+        // game's texts for the game to tell the player ("share.copied"), empty when the host's
+        // own sheet said it all.
         std::function<void(const std::string& note)> shareClosed;
         std::function<void()> videoClosed;      // a rewarded video has finished or closed
         std::function<void()> rectangleClosed;  // the rectangle ad has closed

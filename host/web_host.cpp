@@ -15,8 +15,9 @@ namespace {
 
 host::WebHost* gSharing = nullptr;  // the host whose share sheet is open
 
-const char* const kCopiedNote = "已複製到剪貼簿";
-const char* const kNotCopiedNote = "無法複製到剪貼簿";
+// What became of the text, as the game words it (keys of its table of texts).
+const char* const kCopiedNote = "share.copied";
+const char* const kNotCopiedNote = "share.not_copied";
 
 // ---- the page's side
 

@@ -24,6 +24,7 @@
 #include "state/time_line_index.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
+#include "state/game_texts.hpp"
 
 using namespace state;
 
@@ -215,7 +216,7 @@ eng::LayoutPtr makeNoTmeetPanel(Common& screen) {
     eng::Size size{winSize().width, 120};
     auto panel = whitePanel(size);
     panel->setName("homeNoTmeet");
-    auto label = screen.createWithFont("沒有推文", "res/font.fnt", 40);
+    auto label = screen.createWithFont(state::gameText("home.no_tmeets"), "res/font.fnt", 40);
     label->setColor(kGrey);
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(size.width / 2, size.height / 2);

@@ -16,6 +16,7 @@
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
 #include "state/tmeet_lists.hpp"
+#include "state/game_texts.hpp"
 
 using namespace state;
 
@@ -34,7 +35,7 @@ TlLayoutPtr makeNoticeLine(Common& screen) {
     line->setName("mailNotice");
     line->setContentSize({winWidth(), 70});
     line->setAnchorPoint({0.5f, 1});
-    auto label = screen.createWithFont("今後將無法傳送訊息給他。", "res/font.fnt", 22);
+    auto label = screen.createWithFont(state::gameText("thread.closed"), "res/font.fnt", 22);
     label->setAlignment(eng::TextHAlignment::Left);
     label->setAnchorPoint({0, 0});
     label->setColor(kGrey);

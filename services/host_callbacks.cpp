@@ -4,6 +4,7 @@
 #include "engine/notification_center.hpp"
 #include "host/host.hpp"
 #include "services/shown_screen.hpp"
+#include "state/game_texts.hpp"
 
 void HostCallbacks::connect(host::Host& host) {
     host::Host::Callbacks c;
@@ -18,7 +19,7 @@ void HostCallbacks::shareClosed(const char* note) {
     auto screen = ShownScreen::current();
     if (!screen) return;
     screen->postShareCallBack();
-    if (note && *note) screen->showToast(note);
+    if (note && *note) screen->showToast(state::gameText(note));
 }
 
 void HostCallbacks::videoClosed() {

@@ -1,5 +1,7 @@
 #include "state/story_analysis.hpp"
 
+#include "state/story_texts.hpp"
+
 #include <cstdio>
 #include <initializer_list>
 
@@ -190,6 +192,7 @@ std::vector<StoryFinding> analyseStoryFindings(const Value& story) {
     if (out.errors.empty()) {
         for (int f = 1; f <= kFollowers; ++f) FollowerAnalysis(story, f, out).run();
         adLinks(story, out);
+        for (StoryFinding& f : storyTextWarnings(story)) out.warnings.push_back(std::move(f));
     }
     out.errors.insert(out.errors.end(), out.warnings.begin(), out.warnings.end());
     return out.errors;

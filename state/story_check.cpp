@@ -478,6 +478,10 @@ std::vector<StoryFinding> StoryChecker::run() {
     for (const char* key : {"profile", "home_profile", "normal_end"}) checkTextArray(key, kFollowers, true);
     checkTextArray("news", 6, false);
     checkTextArray("hints", 4, false);
+    // The ending's words: without them the card shows the first tmeet and the pages stay empty.
+    if (mStory.has("fire_end")) checkTextArray("fire_end", 6, false);
+    if (mStory.has("news_body")) checkTextArray("news_body", 6, false);
+    if (mStory.has("true_end")) checkTextArray("true_end", 5, true);
     checkTexts();
     checkFirstTmeets();
     checkFeedTmeets();

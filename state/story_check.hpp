@@ -46,6 +46,7 @@ inline constexpr const char* kFireFlag = "TS0018";
 inline constexpr const char* kMailBlock = "TS0019";
 inline constexpr const char* kGaugeRange = "TS0020";
 inline constexpr const char* kChoiceCount = "TS0021";
+inline constexpr const char* kKeyTwice = "TS0022";
 // Its routes (story_analysis.hpp)
 inline constexpr const char* kDeadEnd = "TS0101";
 inline constexpr const char* kEndUnreachable = "TS0102";
@@ -56,6 +57,13 @@ inline constexpr const char* kPostUnreached = "TS0203";
 inline constexpr const char* kStageNeverPosted = "TS0204";
 inline constexpr const char* kStageUnreached = "TS0205";
 inline constexpr const char* kLinkNotOpened = "TS0206";
+// Its keys and texts (story_keys.hpp, story_texts.hpp)
+inline constexpr const char* kUnknownKey = "TS0207";
+inline constexpr const char* kNoTrueEnd = "TS0208";
+inline constexpr const char* kIdWithoutAt = "TS0209";
+inline constexpr const char* kTagNotEnded = "TS0210";
+inline constexpr const char* kPlaceholder = "TS0211";
+inline constexpr const char* kPlaceholderInMail = "TS0212";
 }  // namespace code
 
 // Every problem of the story's shape, in the order of the file's keys; empty when it is sound.

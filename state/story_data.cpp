@@ -8,6 +8,7 @@
 #include "engine/file_utils.hpp"
 #include "engine/plist.hpp"
 #include "state/story_check.hpp"
+#include "state/story_keys.hpp"
 #include "state/story_places.hpp"
 #include "state/tmeet_code.hpp"
 
@@ -116,6 +117,15 @@ std::vector<std::string> placedProblems(const std::string& name, const std::stri
     return out;
 }
 
+// A key written twice keeps the game from the story; one it does not read is only the tools' warning.
+std::vector<std::string> keysWrittenTwice(const std::string& name, const std::string& label) {
+    std::vector<std::string> out;
+    std::string text = eng::FileUtils::get().readText(name).value_or("");
+    for (const PlacedFinding& f : storyKeyFindings(text))
+        if (!f.finding.warning) out.push_back(placedMessage(f, label));
+    return out;
+}
+
 }  // namespace
 
 std::string storySizeProblem(const std::string& label, uintmax_t bytes) {
@@ -153,6 +163,8 @@ std::vector<std::string> checkHeld(const std::string& name, const std::string& s
     if (!story) return {why ? placedMessage(*why, label) : failed.error};
     if (story->checkedAs != label) {
         story->problems = placedProblems(name, label, findStoryProblems(story->settings));
+        std::vector<std::string> twice = keysWrittenTwice(name, label);
+        story->problems.insert(story->problems.end(), twice.begin(), twice.end());
         story->checkedAs = label;
     }
     return story->problems;
@@ -171,6 +183,11 @@ std::vector<std::string> takeStoryFile(const std::string& name, const std::strin
     // A sound check leaves gStory holding what it checked.
     if (problems.empty() && gStory) gTaken = gStory->settings;
     return problems;
+}
+
+void forgetTakenStory() {
+    std::lock_guard<std::mutex> lock(gStoryMutex);
+    gTaken.reset();
 }
 
 const eng::Value& storyEntry(const eng::Value& settings, const std::string& code) {
@@ -255,7 +272,13 @@ std::string normalEndText(const eng::Value& settings, int follower) {
     return followerText(settings, "normal_end", follower);
 }
 std::string newsHeadline(const eng::Value& settings, int item) { return settings["news"][item - 1].asString(); }
+std::string newsBody(const eng::Value& settings, int item) { return settings["news_body"][item - 1].asString(); }
 std::string hintText(const eng::Value& settings, int index) { return settings["hints"][index].asString(); }
+std::string fireEndPost(const eng::Value& settings, int follower) {
+    const eng::Value& post = settings["fire_end"][follower - 1];
+    return post.isString() ? post.asString() : firstTmeet(settings, follower)["tmeet"].asString();
+}
+std::string trueEndPage(const eng::Value& settings, int page) { return settings["true_end"][page].asString(); }
 std::string dialogText(const eng::Value& settings, const std::string& name) {
     return settings["dialog"][name].asString();
 }

@@ -39,6 +39,8 @@ std::vector<std::string> checkStoryFile(const std::string& name = kStoryFile, co
 // story getSettings serves from then on, whatever the file becomes, until the next sound take.
 // A story with problems is not taken (the one taken before plays on); the problems are returned.
 std::vector<std::string> takeStoryFile(const std::string& name = kStoryFile, const std::string& shownAs = "");
+// Forgets the story taken, as the game's end does: getSettings serves the file as it is again.
+void forgetTakenStory();
 
 // ---- Posts
 // The element a tmeet code addresses, by its class (tmeet_code.hpp); Null for no element.
@@ -70,7 +72,13 @@ std::string profileText(const eng::Value& settings, int follower);        // "pr
 std::string homeProfileText(const eng::Value& settings, int follower);    // "home_profile"
 std::string normalEndText(const eng::Value& settings, int follower);      // "normal_end"
 std::string newsHeadline(const eng::Value& settings, int item);           // "news"[item - 1], item 1-6
+std::string newsBody(const eng::Value& settings, int item);               // "news_body"[item - 1]; may be empty
 std::string hintText(const eng::Value& settings, int index);              // "hints"[index]
+// "fire_end"[follower - 1], the post on the flaming ending's card; the follower's first tmeet
+// when the story has none.
+std::string fireEndPost(const eng::Value& settings, int follower);
+inline constexpr int kTrueEndPages = 5;
+std::string trueEndPage(const eng::Value& settings, int page);            // "true_end"[page], 0-4
 std::string dialogText(const eng::Value& settings, const std::string& name);  // "dialog"
 std::string gameOverText(const eng::Value& settings, int type);           // "game_over%02d"
 std::string noticeFormat(const eng::Value& settings);                     // "notice", one "%s"

@@ -46,7 +46,7 @@ std::vector<PlacedFinding> placeFindings(const std::vector<StoryFinding>& findin
 }
 
 PlacedFinding unreadableStory(const eng::PlistResult& parsed, const std::string& text) {
-    PlacedFinding f{{code::kNotPlist, false, "", parsed.error}, std::nullopt};
+    PlacedFinding f{{code::kNotPlist, false, parsed.errorPath, parsed.error}, std::nullopt};
     if (parsed.errorOffset != std::string::npos) f.place = eng::textPlaceAt(text, parsed.errorOffset);
     return f;
 }

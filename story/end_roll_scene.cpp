@@ -5,6 +5,7 @@
 #include "engine/node_path.hpp"
 #include "engine/timeline.hpp"
 #include "sound/sounds.hpp"
+#include "story/ending_words.hpp"
 #include "story/footer_fire.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
@@ -26,6 +27,7 @@ bool EndRollScene::setup() {
     mStoryRoot = eng::requireLayout(kFile);
     if (!mStoryRoot) return false;
     positionFillDefference(mStoryRoot);
+    story::fillEndRollCast(mStoryRoot, mSettings);
     if (auto timeline = eng::LayoutLoader::loadTimeline(kFile)) {
         EndRollScene* self = this;
         timeline->setLastFrameCallFunc([self] { self->finishEndRoll(); });

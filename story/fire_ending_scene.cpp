@@ -8,6 +8,7 @@
 #include "engine/node_path.hpp"
 #include "engine/timeline.hpp"
 #include "sound/sounds.hpp"
+#include "story/ending_words.hpp"
 
 namespace {
 
@@ -34,6 +35,7 @@ bool FireEndingScene::setup() {
     mStoryRoot = eng::requireLayout(file);
     if (!mStoryRoot) return false;
     positionFillDefference(mStoryRoot);
+    story::fillFireEndingCard(mStoryRoot, mSettings, GameManager::getInstance()->mFollowerId);
     if (auto timeline = eng::LayoutLoader::loadTimeline(file)) {
         FireEndingScene* self = this;
         timeline->setFrameEventCallFunc([](const std::string&, const std::string&) { Sounds::playSE(28); });

@@ -3,6 +3,7 @@
 #include "engine/layout_loader.hpp"
 #include "engine/node_path.hpp"
 #include "services/google_analytics.hpp"
+#include "story/ending_words.hpp"
 
 TrueEndingScene::~TrueEndingScene() = default;
 
@@ -10,6 +11,7 @@ bool TrueEndingScene::setup() {
     mStoryRoot = eng::requireLayout("res/TrueEndingScene.csb");
     if (!mStoryRoot) return false;
     positionFillDefference(mStoryRoot);
+    story::fillTrueEndingPages(mStoryRoot, mSettings);
     addChild(mStoryRoot, 1);
     ext::GoogleAnalytics::trackEvent("ユーザ情報", "プレイ状況", "トゥルーエンド");
     return true;

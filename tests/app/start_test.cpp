@@ -35,6 +35,9 @@ const Refused kRefused[] = {
      "547:9", R"("branch"[5][0][2]: a block in follower 6's mail)", "TS0019"},
     {"a text that is not UTF-8", "Follower 6 opens the thread", "Follower 6 \xff opens the thread",
      "370:13", R"("branch_tmeet"[5][0]: "tmeet" is not valid UTF-8 text)", "TS0010"},
+    {"a key written twice", "<key>PACKAGE_NAME</key><string>com.example.tmitter</string>",
+     "<key>PACKAGE_NAME</key><string>com.example.tmitter</string><key>PACKAGE_NAME</key><string>com.example.other</string>",
+     "93:82", R"("app": "PACKAGE_NAME" is written twice, first on line 93)", "TS0022"},
 };
 
 }  // namespace
@@ -53,6 +56,7 @@ TEST(Start, AStoryThatCannotBePlayedIsRefusedNamingTheFileAndThePlace) {
 
         auto played = tmtest::playScript("wait 1\n", "--story " + broken);
         EXPECT_EQ(played.status, 2) << played.output;
+        EXPECT_NE(played.output.find("the story file cannot be played (1 problem)\n"), std::string::npos) << played.output;
         size_t line = played.output.find(broken + ":" + r.place + ": error: " + r.says);
         EXPECT_NE(line, std::string::npos) << played.output;
         EXPECT_EQ(played.output.find(std::string("[") + r.code + "]\n", line),

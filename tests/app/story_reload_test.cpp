@@ -60,15 +60,57 @@ TEST(StoryReload, ASoundStoryIsTakenAndABrokenOneRefusedWhileTheOldPlaysOn) {
     std::string broken = mini;
     broken.replace(broken.find("<integer>10</integer>"), 21, "<string>hot</string>");
     save(story, broken);
-    send("reload-story refused\nwait 1\nexpect-visible startup_notice\nexpect-screen 6\nwait 9\n"
-         "expect-hidden startup_notice\n");
+    // The banner stays as long as the file is refused, and goes the moment it is mended.
+    send("reload-story refused\nwait 1\nexpect-visible story_banner\nexpect-screen 6\nwait 30\n"
+         "expect-visible story_banner\n");
     waitFor("[TS0004]");
     save(story, mini);
-    send("reload-story taken\nexpect-screen 6\nwait 2\n");
+    send("reload-story taken\nwait 0.1\nexpect-hidden story_banner\nexpect-screen 6\nwait 2\n");
     close(pipeEnds[1]);
     int status = game.wait();
     std::string out = readAll(log);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find(story + ":5:5: error: \"gauge\"[0]: not a number [TS0004]"), std::string::npos) << out;
+    EXPECT_NE(out.find("banner: The story file is not taken (1 problem)"), std::string::npos) << out;
+    // A story taken again shows what the check warns of it (the small story's routes are short).
+    EXPECT_NE(out.find("notice: The story is taken, with "), std::string::npos) << out;
+    EXPECT_NE(out.find("[TS0205]"), std::string::npos) << out;
+    fs::remove_all(dir);
+}
+
+// Started from the desktop with --watch on a story that cannot be played, the game opens its
+// window on the problems and waits: a save that mends the file starts the game; closing the
+// window first ends it as the refusal would.
+TEST(StoryReload, AWatchedStoryThatCannotBePlayedOpensTheWindowOnItsProblems) {
+    fs::path dir = fs::path(testing::TempDir()) / ("tm-wait-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string story = (dir / "story.plist").string();
+    const std::string mini = readAll(kMini);
+    std::string broken = mini;
+    broken.replace(broken.find("<integer>10</integer>"), 21, "<integer>10</intger>");
+    auto waitFor = [](const std::string& log, const std::string& text) {
+        for (int i = 0; i < 300 && readAll(log).find(text) == std::string::npos; ++i) usleep(100000);
+        return readAll(log).find(text) != std::string::npos;
+    };
+    // A window of SDL's dummy driver: there, but on no display.
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL="};
+    for (bool mended : {true, false}) {
+        SCOPED_TRACE(mended ? "mended" : "closed while broken");
+        save(story, broken);
+        std::string log = (dir / (mended ? "mended.txt" : "closed.txt")).string();
+        fs::path data = dir / (mended ? "data-mended" : "data-closed");
+        child::Process game({{TM_TMITTER, "--story", story, "--data-dir", data.string(), "--watch"}, log, env, {}});
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(waitFor(log, "banner: The story file cannot be played yet (1 problem)")) << readAll(log);
+        EXPECT_TRUE(game.running());
+        if (mended) {
+            save(story, mini);
+            EXPECT_TRUE(waitFor(log, "story taken")) << readAll(log);
+            EXPECT_TRUE(waitFor(log, "screen 0 -> 1")) << readAll(log);  // the splash hands over
+        }
+        int status = game.stop();
+        EXPECT_EQ(status, mended ? 0 : 2) << readAll(log);
+    }
     fs::remove_all(dir);
 }

@@ -249,9 +249,10 @@ TEST_F(HeaderFooter, EachScreenTypeGetsItsTitleAndButtons) {
     };
     const Case cases[] = {
         {kScreenTimeline, 1, false, "name_timeline.png", false, false, true},
-        {kScreenReply, 3, false, "name_chara03.png", true, false, false},
-        {kScreenReply, 3, true, "name_chara03.png", true, true, false},
-        {kScreenMail, 6, true, "name_chara06.png", true, true, false},
+        // a thread's title: the follower's icon and the name the story gives (the fixture renames follower 3)
+        {kScreenReply, 3, false, "tmitter_icon_03.png 小焰", true, false, false},
+        {kScreenReply, 3, true, "tmitter_icon_03.png 小焰", true, true, false},
+        {kScreenMail, 6, true, "tmitter_icon_06.png Follower 6", true, true, false},
         {kScreenTalk, 1, false, "name_kaiwalist.png", false, false, false},
         {kScreenNews, 1, false, "name_news.png", false, false, false},
         {kScreenNewsDetail, 2, false, "name_news.png", true, false, false},
@@ -268,8 +269,14 @@ TEST_F(HeaderFooter, EachScreenTypeGetsItsTitleAndButtons) {
         EXPECT_EQ(s.mHeader->getPosition(), (eng::Vec2{320, 1136}));
         auto head = find("spriteHead");
         std::string shown;
-        for (auto& child : head->getChildren())
+        for (auto& child : head->getChildren()) {
             if (auto sp = std::dynamic_pointer_cast<eng::Sprite>(child)) shown = sp->getSource();
+            if (child->getName() != "threadTitle") continue;
+            for (auto& part : child->getChildren()) {
+                if (auto sp = std::dynamic_pointer_cast<eng::Sprite>(part)) shown = sp->getSource();
+                if (auto l = std::dynamic_pointer_cast<eng::Label>(part)) shown += " " + l->getString();
+            }
+        }
         EXPECT_EQ(shown, c.title) << "screen " << c.screen;
         EXPECT_EQ(find("spriteBack")->isVisible(), c.back) << "screen " << c.screen;
         EXPECT_EQ(find("spriteRetry")->isVisible(), c.retry) << "screen " << c.screen;

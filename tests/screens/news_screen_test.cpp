@@ -77,6 +77,12 @@ TEST_F(NewsScreen, ANewsItemOpensItsArticleWhichIsThenRead) {
     EXPECT_EQ(items().size(), 1u);
     EXPECT_FLOAT_EQ(screen->mMainList->getInnerContainerSize().height,
                     std::max(items().at(0)->getContentSize().height, screen->mListVisibleHeight));
+    // The paper is the picture's; its headline and article are the story's words.
+    auto words = [&](const char* name) {
+        return std::dynamic_pointer_cast<eng::Label>(items().at(0)->findDescendant(name))->getString();
+    };
+    EXPECT_EQ(words("newsHeadline"), "眼鏡少年發文惹議，程式圈吵翻天");
+    EXPECT_EQ(words("newsBody"), "Article two: the glasses and the code review");
 }
 
 struct ReviewCase {

@@ -44,7 +44,12 @@ const Planted kPlanted[] = {
     {"a block in follower 6's mail",
      "<string>Go away</string>\n          <key>fire_flag</key><integer>2</integer>",
      "<string>Go away</string>\n          <key>block</key><true/>", 547, 9, "TS0019", R"("branch"[5][0][2])"},
-    {"no XML", "<integer>10</integer>", "<integer>10</intger>", 5, 0, "TS0002", ""},
+    // Not XML: named in an author's words at the element left open, with its path.
+    {"a misspelt closing tag", "<integer>10</integer>", "<integer>10</intger>", 5, 5, "TS0002", R"("gauge"[0])"},
+    {"a text left open", "<string>Follower 6 opens the thread</string>", "<string>Follower 6 opens the thread", 370,
+     29, "TS0002", R"("branch_tmeet"[5][0]["tmeet"])"},
+    {"a plain < in a text", "<string>Follower 6 opens the thread</string>", "<string>Follower 6 < 7</string>", 370,
+     48, "TS0002", R"("branch_tmeet"[5][0]["tmeet"])"},
 };
 
 }  // namespace
@@ -94,4 +99,26 @@ TEST(StoryPlaces, LinesAndColumnsCountCharacters) {
         EXPECT_EQ(p.line, r.line) << r.offset;
         EXPECT_EQ(p.column, r.column) << r.offset;
     }
+}
+
+TEST(StoryPlaces, AFindingAboutTheWholeFileStillHasItsPlaceKeys) {
+    tmtest::Played json = tmtest::runCommand(tool() + " check " + testing::TempDir() + "/no_such_story.plist --format json");
+    nlohmann::json out = nlohmann::json::parse(json.output, nullptr, false);
+    ASSERT_FALSE(out.is_discarded()) << json.output;
+    ASSERT_EQ(out["findings"].size(), 1u);
+    EXPECT_EQ(out["findings"][0]["code"], "TS0001");
+    EXPECT_TRUE(out["findings"][0].contains("line") && out["findings"][0]["line"].is_null());
+    EXPECT_TRUE(out["findings"][0].contains("column") && out["findings"][0]["column"].is_null());
+}
+
+TEST(StoryPlaces, GraphNamesTheFaultItStopsAtAsCheckDoes) {
+    std::string text = readMini();
+    text.replace(text.find("<integer>10</integer>"), 21, "<integer>10</intger>");
+    std::string story = testing::TempDir() + "/broken_graph_story.plist";
+    std::ofstream(story, std::ios::binary) << text;
+    tmtest::Played graph = tmtest::runCommand(tool() + " graph " + story + " " + testing::TempDir() + "/graphs 2>&1");
+    EXPECT_EQ(graph.status, 2);
+    EXPECT_NE(graph.output.find(story + ":5:5: error: \"gauge\"[0]: not XML: <integer> opened on line 5 is not closed before </intger>"), std::string::npos)
+        << graph.output;
+    EXPECT_NE(graph.output.find("[TS0002]"), std::string::npos);
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/clock.hpp"
 #include "engine/label.hpp"
+#include "engine/plist.hpp"
 #include "state/tmeet_code.hpp"
 #include "story/end_roll_scene.hpp"
 #include "story/fire_ending_scene.hpp"
@@ -77,6 +79,67 @@ TEST_F(Endings, TheFlamingEndingReturnsWhereItStartedWhenItsAnimationEnds) {
     }
 }
 
+// ---------------------------------------------------------------- the story's words
+
+// Every text the screen shows, and whether one of the shipped story's names, ids or flaming posts
+// is among them: a story of one's own shows none of them.
+std::vector<std::string> wordsOnScreen(const eng::NodePtr& root) {
+    std::vector<std::string> out;
+    std::function<void(const eng::NodePtr&)> walk = [&](const eng::NodePtr& n) {
+        if (!n->isVisible()) return;
+        if (auto l = std::dynamic_pointer_cast<eng::Label>(n); l && !l->getString().empty()) out.push_back(l->getString());
+        for (auto& c : n->getChildren()) walk(c);
+    };
+    walk(root);
+    return out;
+}
+
+std::vector<std::string> shippedWords() {
+    eng::PlistResult shipped = eng::readPlistFile(std::string(TM_RES_ROOT) + "/res/settings.plist");
+    std::vector<std::string> out;
+    for (const char* key : {"name", "id", "fire_end"})
+        for (const eng::Value& v : shipped.value[key].asArray()) out.push_back(v.asString());
+    return out;
+}
+
+void expectNoShippedWord(const std::vector<std::string>& words) {
+    for (const std::string& shipped : shippedWords())
+        for (const std::string& w : words) EXPECT_EQ(w.find(shipped), std::string::npos) << w << " holds " << shipped;
+}
+
+bool holds(const std::vector<std::string>& words, const std::string& w) {
+    return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+TEST_F(Endings, TheFlamingCardShowsTheStorysFollowerAndPost) {
+    for (int f : {1, 4, 6}) {
+        SCOPED_TRACE(f);
+        start<FireEndingScene>(kScreenFireEnding, kScreenHome, f);
+        until(1);
+        auto words = wordsOnScreen(screen);
+        std::string name = "Follower " + std::to_string(f);
+        EXPECT_TRUE(holds(words, name));
+        EXPECT_TRUE(holds(words, "@follower_" + std::to_string(f)));
+        EXPECT_TRUE(holds(words, name + " lit the match"));
+        EXPECT_TRUE(holds(words, name + " 燒起來了。"));  // the game's words around the story's name
+        EXPECT_TRUE(holds(words, "炎上"));
+        expectNoShippedWord(words);
+    }
+}
+
+TEST_F(Endings, TheEndRollNamesTheStorysCast) {
+    set(keys::showEndRoll, true);
+    start<EndRollScene>(kScreenEndRoll, kScreenMail, 6);
+    auto words = wordsOnScreen(screen);
+    for (int f = 1; f <= 6; ++f) {
+        EXPECT_TRUE(holds(words, "Follower " + std::to_string(f)));
+        EXPECT_TRUE(holds(words, "@follower_" + std::to_string(f)));
+    }
+    EXPECT_FALSE(holds(words, "Follower 7"));  // who arrives after it
+    EXPECT_TRUE(holds(words, "登場人物"));
+    expectNoShippedWord(words);
+}
+
 // ---------------------------------------------------------------- end roll
 
 TEST_F(Endings, TheFirstEndRollBringsFollowerSevenAndSaysSo) {
@@ -146,6 +209,15 @@ protected:
         return out;
     }
 };
+
+TEST_F(TrueEnding, ThePagesAreTheStorys) {
+    start<TrueEndingScene>(kScreenTrueEnding, kScreenReply);
+    const char* pages[] = {"Page zero", "Page one", "Page two", "Page three"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::dynamic_pointer_cast<eng::Label>(node("oda_clear_text_0" + std::to_string(i)))->getString(), pages[i]);
+    EXPECT_EQ(std::dynamic_pointer_cast<eng::Label>(node("oda_clear_text_04/labelThanks"))->getString(), "The last words");
+    EXPECT_EQ(std::dynamic_pointer_cast<eng::Label>(node("oda_clear_text_04/labelTap"))->getString(), "輕觸畫面");
+}
 
 TEST_F(TrueEnding, ThreeTapsTurnThePagesThenTheLastTextFadesInAndTheFourthTapLeaves) {
     start<TrueEndingScene>(kScreenTrueEnding, kScreenReply);

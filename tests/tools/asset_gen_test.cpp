@@ -36,8 +36,9 @@ protected:
         fs::create_directories(mDir / "res/sound");
         write("res/sound/tracks.txt", "");
         write("res/font.fnt", "family=Noto Sans CJK TC\nweight=regular\n");
-        write("res/settings.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                                    "<key>name</key><array><string>口口</string></array></dict></plist>");
+        fs::create_directories(mDir / "res/texts");
+        write("res/texts/zh-Hant.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                                         "<key>art.title</key><string>口口</string></dict></plist>");
         write("res/art/square.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
                                     "<rect width=\"10\" height=\"10\" fill=\"#0000ff\"/></svg>");
     }
@@ -89,10 +90,10 @@ TEST_F(AssetGen, WordsAreSetWhereTheSheetPutsThem) {
     SDL_FreeSurface(s);
 }
 
-TEST_F(AssetGen, StoryWordsWrapAndTrimmedPicturesKeepWhatTheyShow) {
-    // The story's "口口" broken onto two lines by a narrow wrap, beside a picture of the art folder.
+TEST_F(AssetGen, TableWordsWrapAndTrimmedPicturesKeepWhatTheyShow) {
+    // The game's "口口" broken onto two lines by a narrow wrap, beside a picture of the art folder.
     picture("title", 400, 100, "trim=horizontal\npicture=square.svg\nx=100\ny=10\nwidth=40\nheight=40\n"
-                               "story=name/0\nsize=30\ncolor=#00aa00\nx=150\ny=50\nwrap=40\nline_height=40\n");
+                               "texts=art.title\nsize=30\ncolor=#00aa00\nx=150\ny=50\nwrap=40\nline_height=40\n");
     ToolRun r = build();
     ASSERT_EQ(r.status, 0) << r.output;
     SDL_Surface* s = load("title");
@@ -111,11 +112,11 @@ TEST_F(AssetGen, BrokenSheetsFailWithFileAndLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"x=3\n", "a.text.txt: line 1: x= comes before any text=, story= or picture="},
+        {"x=3\n", "a.text.txt: line 1: x= comes before any text=, texts= or picture="},
         {"text=A\nsize=zero\n", "a.text.txt: line 2: \"zero\" is not a number above 0"},
         {"text=A\nalign=middle\n", "a.text.txt: line 2: \"middle\" is not one of left center right"},
         {"text=A\ncolor=blue\n", "a.text.txt: line 2: \"blue\" is not a colour like #2aa9e0"},
-        {"# words\n\nstory=name/9\n", "a.text.txt: line 3: the story has no text at \"name/9\""},
+        {"# words\n\ntexts=art.none\n", "a.text.txt: line 3: the game's texts have no \"art.none\""},
         {"picture=none.svg\n", "a.text.txt: line 1: no picture none.svg in the art folder"},
         {"picture=square.svg\nsize=3\n", "a.text.txt: line 2: a picture takes x, y, width, height and opacity, not size"},
         {"text=\xF0\x9F\x98\x80\n", "a.text.txt: line 1: the font has no letter U+1F600"},

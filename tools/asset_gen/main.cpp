@@ -59,12 +59,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     fs::path res = argv[1], out = fs::path(argv[2]) / "res";
-    assetgen::StoryTexts story;
-    std::string storyError;
-    bool storyRead = story.load(res / "settings.plist", &storyError);
+    // The game's own words; a follower's name or any other word of the story is never drawn into a
+    // picture here, since a story of one's own would not change it: the game lays those at run time.
+    assetgen::StoryTexts texts;
+    std::string textsError;
+    bool textsRead = texts.load(res / "texts" / "zh-Hant.plist", &textsError);
     assetgen::PictureBuilder pictures;
-    if (storyRead) pictures.setStory(&story);
-    else std::fprintf(stderr, "asset_gen: %s (pictures cannot take words from the story)\n", storyError.c_str());
+    if (textsRead) pictures.setStory(&texts);
+    else std::fprintf(stderr, "asset_gen: %s (pictures cannot take the game's words)\n", textsError.c_str());
     useGameFonts(res, pictures.text());
     bool ok = pictures.build(res / "art", out);
     report(pictures.errors());

@@ -26,10 +26,10 @@ bool OverlayPainter::paint(SDL_Surface* canvas, const OverlaySheet& sheet, std::
 
 bool OverlayPainter::paintText(SDL_Surface* canvas, const OverlayItem& item, std::string* error) {
     std::string words = item.text;
-    if (!item.storyPath.empty()) {
-        auto found = mStory ? mStory->lookup(item.storyPath) : std::nullopt;
+    if (!item.textsKey.empty()) {
+        auto found = mStory ? mStory->lookup(item.textsKey) : std::nullopt;
         if (!found) {
-            *error = "the story has no text at \"" + item.storyPath + "\"";
+            *error = "the game's texts have no \"" + item.textsKey + "\"";
             return false;
         }
         words = *found;

@@ -93,9 +93,9 @@ bool OverlaySheet::parse(const std::string& text, std::string* error) {
     return true;
 }
 
-// text=, story= and picture= start an item; the other keys set the item last started.
+// text=, texts= and picture= start an item; the other keys set the item last started.
 bool OverlaySheet::apply(const std::string& key, const std::string& value, std::string* why) {
-    if (key == "text" || key == "story" || key == "picture") {
+    if (key == "text" || key == "texts" || key == "picture") {
         if (value.empty()) {
             *why = key + "= needs a value";
             return false;
@@ -104,7 +104,7 @@ bool OverlaySheet::apply(const std::string& key, const std::string& value, std::
         item.line = mLine;
         item.kind = key == "picture" ? OverlayItem::Kind::Picture : OverlayItem::Kind::Text;
         if (key == "text") item.text = unescape(value);
-        if (key == "story") item.storyPath = value;
+        if (key == "texts") item.textsKey = value;
         if (key == "picture") item.picture = value;
         mItems.push_back(item);
         return true;
@@ -116,7 +116,7 @@ bool OverlaySheet::apply(const std::string& key, const std::string& value, std::
         return false;
     }
     if (mItems.empty()) {
-        *why = key + "= comes before any text=, story= or picture=";
+        *why = key + "= comes before any text=, texts= or picture=";
         return false;
     }
     OverlayItem& item = mItems.back();

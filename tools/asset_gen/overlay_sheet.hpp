@@ -22,7 +22,7 @@ struct OverlayItem {
     Kind kind = Kind::Text;
     int line = 0;           // where the item starts in its file
     std::string text;       // Text: the words; "\n" breaks a line
-    std::string storyPath;  // Text: the words come from the story file at this path ("name/0")
+    std::string textsKey;   // Text: the words of the game's table of texts under this key ("art.news.paper")
     std::string picture;    // Picture: an SVG of the art folder ("icon/tmitter_icon_01.svg")
     float x = 0, y = 0;
     float size = 24;        // Text: pixels per em

@@ -17,7 +17,6 @@ const Row kRows[] = {
     {"tmitter_icon_%02d.png", "tmitter_icon_%02d.png", 0, 0, "name"},        // followers
     {"chara_%02d.png", "chara_%02d.png", 0, 0, "name"},                      // profile portraits
     {"chara_name_%02d.png", "chara_name_%02d.png", 0, 0, "name"},            // profile name plates
-    {"name_chara%02d.png", "name_chara%02d.png", 0, 0, "name"},              // thread titles
     {"home_icon_%02d.png", "home_icon_%02d.png", 0, 0, "name"},              // home pages
     {"cover_%02d.png", "cover_%02d.png", 0, 0, "name"},
     {"mobu_icon_%02d.png", "mobu_icon_%02d.png", 0, 0, "name_mob"},          // mobs 11 to 19

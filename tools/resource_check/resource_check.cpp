@@ -47,6 +47,7 @@ std::vector<Missing> ResourceCheck::run() {
     if (!mLettersOpen) miss({"res/font.fnt", Kind::File, "the labels"}, fontError);
     addSourceWants();
     addStoryWants();
+    addGameTexts();
     while (!mQueue.empty()) {
         Want w = mQueue.back();
         mQueue.pop_back();
@@ -130,6 +131,19 @@ void ResourceCheck::addStoryTexts(const eng::Value& v, const std::string& path) 
     if (v.isString()) add({v.asString(), Kind::Words, "settings.plist: " + path});
     for (size_t i = 0; i < v.asArray().size(); ++i) addStoryTexts(v.asArray()[i], path + "/" + std::to_string(i));
     for (const auto& [key, item] : v.asMap()) addStoryTexts(item, path.empty() ? key : path + "/" + key);
+}
+
+// The game's own words, in every language it ships a table of.
+void ResourceCheck::addGameTexts() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(mSourceDir / "res" / "texts", ec)) {
+        if (entry.path().extension() != ".plist") continue;
+        std::string file = "texts/" + entry.path().filename().string();
+        eng::Value table = readList(file);
+        if (!table.isMap()) miss({file, Kind::File, "the game's texts"}, "not a map of texts");
+        for (const auto& [key, text] : table.asMap())
+            if (text.isString()) add({text.asString(), Kind::Words, file + ": " + key});
+    }
 }
 
 void ResourceCheck::addStoryWants() {

@@ -39,6 +39,7 @@ private:
     void addSourceWants();
     void addSourceFile(const std::filesystem::path& file);
     void addStoryWants();
+    void addGameTexts();
     void addImages(const eng::Value& v);
     void addStoryTexts(const eng::Value& v, const std::string& path);
     void add(Want w);

@@ -9,6 +9,7 @@
 // Exit status: 0 fine, 1 warnings only (check --strict), 2 errors.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "state/story_analysis.hpp"
 #include "state/story_check.hpp"
 #include "state/story_data.hpp"
+#include "state/story_keys.hpp"
 #include "state/story_places.hpp"
 #include "tools/story/dot_render.hpp"
 #include "tools/story/story_graph.hpp"
@@ -82,7 +84,11 @@ std::vector<state::PlacedFinding> checkFile(const std::string& file) {
     if (!text) return {state::storyNotFound()};
     eng::PlistResult parsed = eng::parsePlist(*text);
     if (!parsed.ok()) return {state::unreadableStory(parsed, *text)};
-    return state::placeFindings(state::analyseStoryFindings(parsed.value), *text);
+    std::vector<state::PlacedFinding> found = state::placeFindings(state::analyseStoryFindings(parsed.value), *text);
+    for (state::PlacedFinding& f : state::storyKeyFindings(*text)) found.push_back(std::move(f));
+    // Errors first, as the game lists them.
+    std::stable_partition(found.begin(), found.end(), [](const state::PlacedFinding& f) { return !f.finding.warning; });
+    return found;
 }
 
 void printJson(const std::string& file, const std::vector<state::PlacedFinding>& found, size_t errors) {
@@ -93,10 +99,9 @@ void printJson(const std::string& file, const std::vector<state::PlacedFinding>&
                             {"code", f.finding.code},
                             {"path", f.finding.path},
                             {"message", f.finding.what}};
-        if (f.place) {
-            j["line"] = f.place->line;
-            j["column"] = f.place->column;
-        }
+        // Always there, so that a tool can read them: null for a finding about the whole file.
+        j["line"] = f.place ? nlohmann::json(f.place->line) : nlohmann::json(nullptr);
+        j["column"] = f.place ? nlohmann::json(f.place->column) : nlohmann::json(nullptr);
         list.push_back(std::move(j));
     }
     nlohmann::json out = {{"file", file}, {"errors", errors}, {"warnings", found.size() - errors}, {"findings", list}};
@@ -132,9 +137,26 @@ bool checkArgs(const std::vector<std::string>& args, CheckArgs& c) {
     return true;
 }
 
+// The story, for the commands that walk it; false, with the errors of its file and its shape
+// printed as check prints them (place and code), when it cannot be walked. A route's faults are
+// what a graph is drawn to show, so they do not stop it.
+bool walkableStory(const std::string& file, eng::Value& story) {
+    bool sound = true;
+    for (const state::PlacedFinding& f : checkFile(file)) {
+        if (f.finding.warning || std::strncmp(f.finding.code, "TS00", 4) != 0) continue;
+        std::fprintf(stderr, "%s\n", state::placedMessage(f, file).c_str());
+        sound = false;
+    }
+    if (!sound) {
+        std::fprintf(stderr, "%s: run \"tmitter-story check\" and mend these first\n", file.c_str());
+        return false;
+    }
+    return readStory(file, story);
+}
+
 int graph(const std::string& file, const std::string& outDir) {
     eng::Value story;
-    if (!readStory(file, story) || !schemaHolds(story, file)) return kErrors;
+    if (!walkableStory(file, story)) return kErrors;
     std::error_code ec;
     fs::create_directories(outDir, ec);
     for (int f = 1; f <= kFollowers; ++f) {
