@@ -47,6 +47,7 @@
 #include "services/language_switch.hpp"
 #include "services/platform.hpp"
 #include "state/key_lookup.hpp"
+#include "state/game_texts.hpp"
 #include "state/language.hpp"
 #include "state/story_data.hpp"
 
@@ -114,6 +115,7 @@ std::optional<state::Language> deviceLanguage(const Options& o) {
 void chooseStory(const Options& o, state::Language language) {
     auto& files = eng::FileUtils::get();
     eng::log("language %s", state::languageCode(language).c_str());
+    state::useGameTexts(state::languageCode(language));  // the game's own words in that language too
     if (!o.story.empty()) {
         files.setOverride(state::kStoryFile, std::filesystem::absolute(o.story).string());
     } else if (language != state::kFirstLanguage) {
@@ -392,7 +394,7 @@ int launch(const Options& options) {
     // Before SDL starts, which then leaves the two signals to the script.
     if (!options.script.empty()) ScriptRunner::stopOnSignals();
     setUpTimeAndChance(options);
-    setUpResources(options);
+    setUpResources();
     session->options = options;
     session->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     // The save is opened before the story is taken: it keeps the language, which picks the story.
