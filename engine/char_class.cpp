@@ -25,4 +25,9 @@ bool continuesWord(char32_t c) { return inRanges(kWordRanges, c); }
 bool clingsToWordBefore(char32_t c) { return inRanges(kClingingSymbolRanges, c); }
 bool isEmojiPicture(char32_t c) { return inRanges(kEmojiPictureRanges, c); }
 
+bool isChineseOrJapanese(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 }  // namespace eng

@@ -7,5 +7,6 @@ namespace eng {
 bool continuesWord(char32_t c);    // a letter, digit, mark or connector: it goes on a word or a tag
 bool clingsToWordBefore(char32_t c);  // a symbol drawn as a letter (☆, ♪, →), not an emoji picture
 bool isEmojiPicture(char32_t c);   // drawn as a picture: emoji presentation, skin tones, flag letters
+bool isChineseOrJapanese(char32_t c);  // Han, kana, CJK punctuation or a full-width form
 
 }  // namespace eng

@@ -49,7 +49,8 @@ std::u32string breakableStandIns(std::u32string codes) {
     return codes;
 }
 
-// The player's texts are Chinese; "zh" also settles how quotation marks break.
+// The player's texts are Chinese; "zh" also settles how quotation marks break (an apostrophe
+// inside an English word stays inside it all the same).
 std::vector<char> breakOpportunities(const std::u32string& text) {
     static const bool ready = (init_linebreak(), true);
     (void)ready;
@@ -83,6 +84,13 @@ void keepWordsWhole(const std::u32string& codes, std::vector<char>& brks) {
     }
 }
 
+// Where a line may break: brks[i] is the opportunity after codes[i].
+std::vector<char> lineBreaks(const std::u32string& codes) {
+    std::vector<char> brks = breakOpportunities(codes);
+    keepWordsWhole(codes, brks);
+    return brks;
+}
+
 class LineBreaker {
 public:
     LineBreaker(const std::u32string& codes, Font& font, float wrapWidth)
@@ -90,8 +98,7 @@ public:
 
     std::vector<LineRange> run() {
         if (mCodes.empty()) return {};
-        mBreaks = breakOpportunities(mCodes);
-        keepWordsWhole(mCodes, mBreaks);
+        mBreaks = lineBreaks(mCodes);
         size_t start = 0;
         for (size_t i = 0; i < mCodes.size(); ++i) {
             if (mBreaks[i] != LINEBREAK_MUSTBREAK) continue;  // set on the last letter
@@ -235,6 +242,26 @@ std::vector<std::string> Label::getLines() const {
     std::vector<std::string> out;
     for (auto [b, e] : mLineRanges) out.push_back(encodeUtf8(std::u32string_view(mCodes).substr(b, e - b)));
     return out;
+}
+
+std::string Label::shortenedToFit(float width, const std::string& tail, bool atBreak) const {
+    auto advance = [&](std::u32string_view codes) {
+        float w = 0;
+        for (char32_t c : codes) w += mFont->advance(c);
+        return w;
+    };
+    if (advance(mCodes) <= width + 0.001f) return mText;
+    float room = width - advance(decodeUtf8(tail));
+    std::vector<char> brks = lineBreaks(mCodes);
+    size_t letters = 0, atWord = 0;  // the longest start that fits, and the longest ending at a break
+    for (float x = 0; letters < mCodes.size(); ++letters) {
+        x += mFont->advance(mCodes[letters]);
+        if (x > room + 0.001f) break;
+        if (brks[letters] != LINEBREAK_NOBREAK) atWord = letters + 1;
+    }
+    size_t keep = atBreak && atWord > 0 ? atWord : letters;
+    while (keep > 0 && (isSpace(mCodes[keep - 1]) || isLineEnd(mCodes[keep - 1]))) --keep;
+    return encodeUtf8(std::u32string_view(mCodes).substr(0, keep)) + tail;
 }
 
 void Label::setContentSize(Size s) {

@@ -53,6 +53,10 @@ public:
     void clearLetterColors() { mLetterColors.clear(); }
     int getLineCount() const { return mLines; }
     std::vector<std::string> getLines() const;  // the text of each laid-out line, without line breaks
+    // The text on one line of `width` (unscaled): as it is when it fits, else its longest start
+    // that fits with `tail` after it, cut where a line may break (after a word) when atBreak and
+    // such a place fits, else after any letter, spaces before the tail left out.
+    std::string shortenedToFit(float width, const std::string& tail, bool atBreak) const;
 
     void setContentSize(Size s) override;  // kept until the text changes again
     void draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) override;

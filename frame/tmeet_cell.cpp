@@ -3,6 +3,7 @@
 // then its parts are placed from the top of that height (y grows upwards).
 //
 // Sections: author · taps · the builder · placing · talk-list marks · picture viewer · the main list
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/layout_loader.hpp"
@@ -30,6 +31,20 @@ const eng::Color3B kLinkBlue{32, 153, 254};
 const char* const kWhite = "res/white.png";
 constexpr int kPartZ = 5;
 constexpr float kGaugeRoom = 82;  // the fire gauge's column at the right of a reply thread
+constexpr float kTextX = 120;      // where the name row and the post's text start
+constexpr float kRightMargin = 10;  // kept free at the right of the date and of every line of text
+constexpr float kDateGap = 12;      // at least this between the id and the date
+constexpr float kIdGap = 5;         // between the name and the id
+// A talk-list preview without Chinese letters is cut to the room twenty Chinese letters take.
+constexpr float kPreviewRoom = 440;
+
+float drawnWidth(const eng::Label& label) { return label.getContentSize().width * label.getScale(); }
+
+// The label's text shortened to `room` design points with an ellipsis, when it needs to be.
+void shortenTo(eng::Label& label, float room, bool atWord) {
+    if (drawnWidth(label) <= room) return;
+    label.setString(label.shortenedToFit(std::max(0.f, room) / label.getScale(), "…", atWord));
+}
 
 // ---- author
 
@@ -163,6 +178,8 @@ private:
     void addRetweetMark();
     void addIcon();
     void addNameAndId();
+    void fitNameRow();
+    std::string talkPreviewOf(const std::string& text, size_t chineseCut);
     void addBody();
     void addPicture();
     void addBottomRow();
@@ -175,6 +192,7 @@ private:
     std::string nameText() const;
     std::string idText() const;
     float rightRoom() const;
+    float textRight() const;
     eng::LabelPtr greyLabel(const std::string& text, eng::Vec2 anchor);
     bool isTalkCell() const { return mTalkList || state::getClassId(mCode) == state::kClassFirst; }
 
@@ -295,14 +313,35 @@ void CellBuilder::addNameAndId() {
     if (mAuthor.kind == Author::Promotion) return;
     mName = mScreen.createWithFont(nameText(), "res/font_bold.fnt", 24);
     mName->setAnchorPoint({0, 0});
-    mScreen.setLabelHeight(mName, 24);
     mCell->addChild(mName, kPartZ);
-    mH += mName->getContentSize().height + 7;
     mId = greyLabel(idText(), {0, 0});
     // Follower 7 lives on a day of its own.
     bool seventh = state::getCharaId(mCode) == 7 && mAuthor.kind != Author::Mob;
     mDate = greyLabel(seventh ? "06/02" : state::getTlDate(mCode), {1, 0});
     mDate->setAlignment(eng::TextHAlignment::Right);
+    fitNameRow();
+    mScreen.setLabelHeight(mName, 24);
+    mH += mName->getContentSize().height + 7;
+}
+
+// The name and the id stand before the date, on one line: a name too long for both gives up its
+// end to an ellipsis, keeping at least half the room; an id too long even then gives up its own.
+void CellBuilder::fitNameRow() {
+    float dateLeft = mWidth - kRightMargin - rightRoom() - drawnWidth(*mDate);
+    float room = dateLeft - kDateGap - kTextX;
+    shortenTo(*mName, std::max(room - kIdGap - drawnWidth(*mId), room / 2), false);
+    shortenTo(*mId, room - kIdGap - drawnWidth(*mName), false);
+}
+
+// The talk list's one-line preview. A Chinese post keeps its first twenty counted letters; any
+// other its first line as far as it fits the room, cut after a word. The story's own words say
+// which, not the player's name or id filled in.
+std::string CellBuilder::talkPreviewOf(const std::string& text, size_t chineseCut) {
+    if (hasChineseLetters(mEntry["tmeet"].asString())) return talkPreview(text, chineseCut);
+    std::string firstLine = text.substr(0, text.find_first_of("\r\n"));
+    float dots = drawnWidth(*mScreen.createWithFont("...", "res/font.fnt", 22));
+    mBody->setString(firstLine);
+    return mBody->shortenedToFit((kPreviewRoom - dots) / mBody->getScale(), "", true) + "...";
 }
 
 void CellBuilder::addBody() {
@@ -315,13 +354,13 @@ void CellBuilder::addBody() {
     for (size_t letter : marks.blueLetters) mBody->setLetterColor(letter, kLinkBlue);
     if (mTalkList) {
         // The preview keeps the letters it shows, with their colours; the dots stay black.
-        mBody->setString(talkPreview(text, marks.cut));
+        mBody->setString(talkPreviewOf(text, marks.cut));
         size_t shown = mBody->getStringLength() - 3;
         mBody->clearLetterColors();
         for (size_t letter : marks.blueLetters)
             if (letter < shown) mBody->setLetterColor(letter, kLinkBlue);
     }
-    mBody->setMaxLineWidth((520 - rightRoom()) / mBody->getScale());
+    mBody->setMaxLineWidth((textRight() - kTextX) / mBody->getScale());
     mBody->setAlignment(eng::TextHAlignment::Left);
     mBody->setAnchorPoint({0, 0});
     mScreen.setLabelHeight(mBody, 22);
@@ -377,18 +416,22 @@ float CellBuilder::rightRoom() const {
     return GameManager::getInstance()->mScreenType == kScreenReply ? kGaugeRoom : 0;
 }
 
+// Where the lines of a post end: before the fire gauge's column, or a margin short of the screen's
+// edge (a letter's ink may reach a little past its advance).
+float CellBuilder::textRight() const { return mWidth - (rightRoom() > 0 ? rightRoom() : kRightMargin); }
+
 void CellBuilder::place() {
     float top = mH;
     mIcon->setPosition(10, top - 10 - mRetweet);
     if (mRetweetMark) mRetweetMark->setPosition(75, top - 10);
-    float textX = 120, textY;
+    float textX = kTextX, textY;
     if (mAuthor.kind == Author::Promotion) {
         textY = top - mBody->getContentSize().height - 7;
     } else {
         float nameY = top - mName->getContentSize().height - 7 - mRetweet;
         mName->setPosition(textX, nameY);
-        mId->setPosition(textX + mName->getContentSize().width * 0.48f + 5, nameY);
-        mDate->setPosition(mWidth - 10 - rightRoom(), nameY);
+        mId->setPosition(textX + drawnWidth(*mName) + kIdGap, nameY);
+        mDate->setPosition(mWidth - kRightMargin - rightRoom(), nameY);
         textY = nameY - mBody->getContentSize().height;
     }
     mBody->setPosition(textX, textY);

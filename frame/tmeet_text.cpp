@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/char_class.hpp"
+#include "engine/font.hpp"
+
 namespace {
 
 constexpr int kPreviewLetters = 20;  // counted characters a preview holds at most
@@ -71,6 +74,11 @@ TmeetTextMarks walkTmeetText(const std::string& text) {
     }
     marks.cut = preview.cut;
     return marks;
+}
+
+bool hasChineseLetters(const std::string& text) {
+    std::u32string codes = eng::decodeUtf8(text);
+    return std::any_of(codes.begin(), codes.end(), eng::isChineseOrJapanese);
 }
 
 std::string talkPreview(const std::string& text, size_t cut) {

@@ -68,6 +68,20 @@ TEST_F(LabelTest, LinesBreakWhereUnicodeAllows) {
         {"hello world", "hello wor", {"hello", "world"}},
         {"hello world", "hello world", {"hello world"}},
         {"mmmmmmmmmm", "mmmm", {"mmmm", "mmmm", "mm"}},  // longer than a line: cut where it overflows
+        // Latin words break at spaces, never inside; a hyphen breaks after itself.
+        {"Set it on fire", "Set it on f", {"Set it on", "fire"}},
+        {"a well-known baker", "a well-kn", {"a well-", "known", "baker"}},
+        {"well-known", "well-know", {"well-", "known"}},
+        {"pay -10 now", "pay -1", {"pay", "-10", "now"}},  // a minus sign stays with its number
+        {"Hi aaaaaaaaaa b", "aaaa", {"Hi", "aaaa", "aaaa", "aa b"}},  // a long word starts its own line
+        {"don’t stop", "don’t s", {"don’t", "stop"}},  // an apostrophe is inside the word in English
+        {"Hey! Okay?", "Hey! O", {"Hey!", "Okay?"}},
+        {"I said \"nobody asked\"", "I said \"no", {"I said", "\"nobody", "asked\""}},
+        {"baked a cake...", "baked a cake", {"baked a", "cake..."}},  // the dots stay with the word
+        // Mixed: Chinese letters break between them, Latin words stay whole.
+        {"好 hello world", "好 hello wo", {"好 hello", "world"}},
+        {"你好hello世界", "你好hel", {"你好", "hello世", "界"}},
+        {"so good 😀😀", "so good 😀", {"so good 😀", "😀"}},  // emoji break between them too
         {"@homu_homu 你好", "@homu_homu 你", {"@homu_homu 你", "好"}},
         {"謝謝大家 #感恩", "謝謝大家 #", {"謝謝大家", "#感恩"}},  // a hashtag stays whole
         {"謝謝大家＃感恩", "謝謝大家＃感", {"謝謝大家", "＃感恩"}},
@@ -99,6 +113,34 @@ TEST_F(LabelTest, LinesBreakWhereUnicodeAllows) {
         if (row.text.empty()) {
             EXPECT_EQ(l->getContentSize().width, 0);
         }
+    }
+}
+
+TEST_F(LabelTest, ShortenedToFitCutsAfterAWordWhereOneFits) {
+    struct Row {
+        std::string text;
+        std::string fits;  // the width is the width of this text, plus a little
+        bool atBreak;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"Set it on fire", "Set it on fire", true, "Set it on fire"},  // it fits as it is
+        {"Set it on fire...! Okay", "Set it on fire...! O...", true, "Set it on fire...!..."},
+        {"Set it on fire", "Set it o...", true, "Set it..."},
+        {"Set it on fire", "Set it o...", false, "Set it o..."},
+        {"a well-known baker", "a well-kno...", true, "a well-..."},
+        {"Supercalifragilistic", "Supercal...", true, "Supercal..."},  // no word fits: any letter
+        {"Can We All Calm Down", "Can We All C…", false, "Can We All C…"},
+        {"Can We All Calm Down", "Can We All …", false, "Can We All…"},  // no space before the tail
+        {"你好世界你好", "你好世…", true, "你好世…"},
+        {"你好", "", true, "…"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text + " in " + row.fits);
+        std::string tail = row.shown.size() >= 3 && row.shown.compare(row.shown.size() - 3, 3, "...") == 0 ? "..." : "…";
+        auto l = label(row.text);
+        EXPECT_EQ(l->shortenedToFit(widthOf(row.fits) + 0.5f, tail, row.atBreak), row.shown);
+        EXPECT_EQ(l->getString(), row.text);
     }
 }
 
