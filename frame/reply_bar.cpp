@@ -15,6 +15,7 @@
 #include "engine/ui_layout.hpp"
 #include "engine/ui_list_view.hpp"
 #include "engine/ui_progress_bar.hpp"
+#include "frame/choice_box.hpp"
 #include "frame/common.hpp"
 #include "frame/reply_links.hpp"
 #include "frame/tl_layout.hpp"
@@ -126,11 +127,11 @@ std::string hintPicture(const eng::Value& choice) {
 
 void dressChoiceButton(Common& s, eng::Button& b, const eng::Value& choice) {
     std::string text = Common::strReplace(choice["choice"].asString(), "[NAME]", get(*s.mStore, keys::userName));
-    auto label = s.createWithFont(text, kFont, 22);
-    label->setMaxLineWidth(540 / label->getScaleX());  // lines wrap at 540 on screen
+    auto label = s.createWithFont(text, kFont, int(choice_box::kTextSize));
+    label->setMaxLineWidth(choice_box::kWidth / label->getScaleX());
     label->setAlignment(eng::TextHAlignment::Center, eng::TextVAlignment::Center);
-    s.setLabelHeight(label, 22);
-    label->setLineHeight(float(s.getLineHeight(22)));
+    s.setLabelHeight(label, choice_box::kTextSize);
+    label->setLineHeight(choice_box::kLineHeight);
     label->setAnchorPoint({0.5f, 0.5f});
     eng::Size size = b.getContentSize();
     label->setPosition(size.width * 0.5f, size.height * 0.5f);

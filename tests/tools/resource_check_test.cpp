@@ -42,7 +42,24 @@ TEST(ResourceCheck, ListsEveryMissingNameWithWhoAsks) {
              "U+10600 \xF0\x90\x98\x80: a letter no installed font has (asked for by settings.plist: tmeet/0/0/tmeet)",
          })
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
-    EXPECT_NE(r.output.find("resource_check: 10 missing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("resource_check: 13 missing"), std::string::npos) << r.output;
+}
+
+// Each choice of each edition is laid out on its button as the game lays it out: too many lines,
+// or a Latin word wider than the button (it would be cut inside), is told with its place. A
+// Chinese choice as wide breaks between its letters and fits.
+TEST(ResourceCheck, MeasuresEveryChoiceOfEveryEditionAgainstItsButton) {
+    ToolRun r = checkFixture();
+    const std::string overflows = ": the choice overflows its button: ";
+    for (std::string line : {
+             "the word \"#ThisHashtagIsFarTooLongForAnyButtonThatTheGameDraws\" is 632 points wide: cut on a button 480 wide "
+             "(asked for by en/settings.plist: branch/0/0/2/choice)",
+             "its 5 lines stand 132 points high on a button 86 high (asked for by en/settings.plist: branch/0/0/1/choice)",
+             "its 4 lines stand 106 points high on a button 86 high (asked for by settings.plist: branch/0/0/1/choice)",
+         })
+        EXPECT_NE(r.output.find(overflows + line), std::string::npos) << line << "\n" << r.output;
+    for (const char* fits : {"Tell them the whole truth", "這是一個很長的選項"})
+        EXPECT_EQ(r.output.find(std::string("\n  ") + fits), std::string::npos) << fits << "\n" << r.output;
 }
 
 TEST(ResourceCheck, FindsWhatIsThereAndIgnoresComments) {

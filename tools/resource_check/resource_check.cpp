@@ -6,6 +6,7 @@
 
 #include "engine/file_utils.hpp"
 #include "engine/plist.hpp"
+#include "tools/resource_check/box_check.hpp"
 #include "tools/resource_check/file_scanner.hpp"
 #include "tools/resource_check/name_ranges.hpp"
 #include "tools/resource_check/source_scanner.hpp"
@@ -18,6 +19,9 @@ namespace {
 
 // The folders of the game (the engine and the tools load nothing of their own).
 constexpr const char* kGameFolders[] = {"app", "host", "state", "logic", "frame", "screens", "story", "sound", "services"};
+
+// The story of the first edition, then those of the others (each is checked when it is there).
+constexpr const char* kEditions[] = {"settings.plist", "en/settings.plist"};
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -39,9 +43,9 @@ ResourceCheck::ResourceCheck(fs::path sourceDir, fs::path assetDir) : mSourceDir
 }
 
 std::vector<Missing> ResourceCheck::run() {
-    mStory = readList("settings.plist");
+    mStory = readList(kEditions[0]);
     mSounds = readList("sounds.plist");
-    if (!mStory.isMap()) miss({"settings.plist", Kind::File, "the game"}, "no story file, or it does not read");
+    if (!mStory.isMap()) miss({kEditions[0], Kind::File, "the game"}, "no story file, or it does not read");
     std::string fontError;
     mLettersOpen = mLetters.open({"res/font.fnt", "res/font_bold.fnt"}, &fontError);
     if (!mLettersOpen) miss({"res/font.fnt", Kind::File, "the labels"}, fontError);
@@ -60,6 +64,7 @@ std::vector<Missing> ResourceCheck::run() {
     for (const auto& p : mPictures) resolvePicture(p);
     resolveNodes();
     reportLetters();
+    if (mLettersOpen) measureChoices();
     for (auto& m : mMissing)
         if (m.want.kind != Kind::Words) m.askers = std::max(1, mSeen[keyOf(m.want)]);
     std::sort(mMissing.begin(), mMissing.end(), [](const Missing& a, const Missing& b) { return a.want.name < b.want.name; });
@@ -126,11 +131,16 @@ void ResourceCheck::addImages(const eng::Value& v) {
     }
 }
 
-// Every text of the story is shown somewhere: a post, a name, a dialog, a hint.
-void ResourceCheck::addStoryTexts(const eng::Value& v, const std::string& path) {
-    if (v.isString()) add({v.asString(), Kind::Words, "settings.plist: " + path});
-    for (size_t i = 0; i < v.asArray().size(); ++i) addStoryTexts(v.asArray()[i], path + "/" + std::to_string(i));
-    for (const auto& [key, item] : v.asMap()) addStoryTexts(item, path.empty() ? key : path + "/" + key);
+// Every text of the story is shown somewhere: a post, a name, a dialog, a hint; a choice on its
+// button, measured there.
+void ResourceCheck::addStoryTexts(const eng::Value& v, const std::string& file, const std::string& path) {
+    if (v.isString()) add({v.asString(), Kind::Words, file + ": " + path});
+    for (size_t i = 0; i < v.asArray().size(); ++i) addStoryTexts(v.asArray()[i], file, path + "/" + std::to_string(i));
+    for (const auto& [key, item] : v.asMap()) {
+        std::string place = path.empty() ? key : path + "/" + key;
+        if (key == "choice" && item.isString()) mChoices.push_back({item.asString(), Kind::Words, file + ": " + place});
+        addStoryTexts(item, file, place);
+    }
 }
 
 // The game's own words, in every language it ships a table of.
@@ -148,7 +158,14 @@ void ResourceCheck::addGameTexts() {
 
 void ResourceCheck::addStoryWants() {
     addImages(mStory);
-    addStoryTexts(mStory, "");
+    addStoryTexts(mStory, kEditions[0], "");
+    for (const char* edition : kEditions) {
+        if (edition == kEditions[0] || eng::FileUtils::get().fullPathFor(edition).empty()) continue;
+        eng::Value story = readList(edition);
+        if (!story.isMap()) miss({edition, Kind::File, "the game"}, "the story of an edition does not read");
+        addImages(story);
+        addStoryTexts(story, edition, "");
+    }
 }
 
 void ResourceCheck::add(Want w) {
@@ -190,6 +207,11 @@ void ResourceCheck::resolveWords(const Want& w) {
         auto [it, first] = mMissingLetters.try_emplace(letter, Want{letter, Kind::Words, w.origin}, 0);
         it->second.second++;
     }
+}
+
+void ResourceCheck::measureChoices() {
+    for (const Want& choice : mChoices)
+        if (auto why = choiceOverflow(choice.name)) miss(choice, "the choice overflows its button: " + *why);
 }
 
 void ResourceCheck::reportLetters() {

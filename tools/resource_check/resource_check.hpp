@@ -4,7 +4,8 @@
 // are found as the game finds them: a frame of a loaded sheet, or else a file on the search path
 // (the project root, res/, the build's assets and assets/res). Every letter of the texts the game
 // shows (the story, the layouts' labels and buttons, the code's own words) must be in the labels'
-// fonts, or it would show as an empty box.
+// fonts, or it would show as an empty box; every choice of every edition's story (settings.plist,
+// en/settings.plist) must stand inside its button.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -34,6 +35,7 @@ public:
     void listEveryName(bool on) { mListing = on; }  // prints each name and who asks for it
     int namesChecked() const;  // files, pictures and sounds
     int textsChecked() const;  // texts whose letters were looked for
+    int choicesMeasured() const { return int(mChoices.size()); }  // of every edition
 
 private:
     void addSourceWants();
@@ -41,7 +43,7 @@ private:
     void addStoryWants();
     void addGameTexts();
     void addImages(const eng::Value& v);
-    void addStoryTexts(const eng::Value& v, const std::string& path);
+    void addStoryTexts(const eng::Value& v, const std::string& file, const std::string& path);
     void add(Want w);
     void resolveFile(const Want& w);
     void resolveSound(const Want& w);
@@ -49,6 +51,7 @@ private:
     void resolveWords(const Want& w);
     void resolveNodes();
     void reportLetters();
+    void measureChoices();
     void miss(const Want& w, const std::string& why);
 
     std::filesystem::path mSourceDir;
@@ -57,6 +60,7 @@ private:
     std::vector<Want> mQueue;
     std::vector<Want> mPictures;  // checked once every sheet is known
     std::vector<Want> mNodes;     // node names the code looks up, checked against every layout
+    std::vector<Want> mChoices;   // every choice of every edition, measured against its button
     std::set<std::string> mFrames;
     LetterCheck mLetters;
     bool mLettersOpen = false;
