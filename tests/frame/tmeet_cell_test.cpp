@@ -515,3 +515,74 @@ TEST_F(TmeetCell, APictureNameLeavingThePictureFolderLoadsNothing) {
     entry["image"] = "tall.jpg";
     EXPECT_TRUE(push(1, kClassTmeet, 0, 2)->findDescendant("picture"));
 }
+
+namespace {
+
+std::vector<eng::LabelPtr> labelsOf(const TlLayout& cell) {
+    std::vector<eng::LabelPtr> out;
+    for (auto& c : cell.getChildren())
+        if (auto l = std::dynamic_pointer_cast<eng::Label>(c)) out.push_back(l);
+    return out;
+}
+
+float drawnRight(const eng::Label& l) {
+    return l.getPositionX() + (1 - l.getAnchorPoint().x) * l.getContentSize().width * l.getScale();
+}
+float drawnLeft(const eng::Label& l) { return l.getPositionX() - l.getAnchorPoint().x * l.getContentSize().width * l.getScale(); }
+
+}  // namespace
+
+// The English edition's long lines wrap a margin short of the screen's edge: the last letter of a
+// line was cut there ("The boxes with the" ended at the edge).
+TEST_F(TmeetCell, LongLinesEndAMarginShortOfTheScreensEdge) {
+    eng::FileUtils::get().setOverride("settings.plist", std::string(TM_FIXTURES) + "/../../res/en/settings.plist");
+    open(kScreenTimeline);
+    auto cell = push(4, kClassTmeet, 0, 1);  // Jen Cheng's lunch
+    auto labels = labelsOf(*cell);
+    auto body = std::find_if(labels.begin(), labels.end(), [](auto& l) { return l->getString().rfind("Had lunch", 0) == 0; });
+    ASSERT_NE(body, labels.end());
+    EXPECT_EQ((*body)->getLines(), (std::vector<std::string>{"Had lunch with the team today. The boxes with",
+                                                              "the fried chicken. #grateful "}));
+    cell->setPosition(320, 1100);
+    auto frame = video().draw(*cell);
+    int last = -1;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        uint32_t p = frame[i];
+        if ((p >> 16 & 0xFF) < 100 && (p >> 8 & 0xFF) < 100 && (p & 0xFF) < 100) last = std::max(last, int(i % 640));
+    }
+    EXPECT_GT(last, 580) << "a long line is drawn";
+    EXPECT_LE(last, 630);
+}
+
+// Name, id and date share one line: a name too long for it gives up its end to an ellipsis, so the
+// id stands whole before the date, in a thread (where the fire gauge takes the right) as elsewhere.
+TEST_F(TmeetCell, ALongNameGivesUpItsEndSoTheIdStandsWholeBeforeTheDate) {
+    const struct {
+        const char* name;
+        int screen;
+        bool shortened;
+    } rows[] = {
+        {"Can We All Calm Down", kScreenReply, true},
+        {"Can We All Calm Down", kScreenTimeline, false},
+        {"Can We All Calm Down Please Now Everyone Just Breathe", kScreenTimeline, true},
+        {"ほむら", kScreenReply, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " on " + std::to_string(row.screen));
+        set(*store, keys::userName, row.name);
+        set(*store, keys::userId, "calm_down_pls");
+        open(row.screen);
+        auto labels = labelsOf(*push(2, kClassReply, 0, 1));
+        ASSERT_GE(labels.size(), 3u);
+        const std::string& shown = labels[0]->getString();
+        if (row.shortened) {
+            EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+            EXPECT_EQ(std::string(row.name).rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+        } else {
+            EXPECT_EQ(shown, row.name);
+        }
+        EXPECT_EQ(labels[1]->getString(), "@calm_down_pls");
+        EXPECT_LE(drawnRight(*labels[1]), drawnLeft(*labels[2]) - 12 + 0.01f);
+        EXPECT_LE(drawnRight(*labels[0]), drawnLeft(*labels[1]));
+    }
+}
