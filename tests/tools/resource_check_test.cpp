@@ -42,7 +42,7 @@ TEST(ResourceCheck, ListsEveryMissingNameWithWhoAsks) {
              "U+10600 \xF0\x90\x98\x80: a letter no installed font has (asked for by settings.plist: tmeet/0/0/tmeet)",
          })
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
-    EXPECT_NE(r.output.find("resource_check: 13 missing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("resource_check: 14 missing"), std::string::npos) << r.output;
 }
 
 // Each choice of each edition is laid out on its button as the game lays it out: too many lines,
@@ -59,6 +59,18 @@ TEST(ResourceCheck, MeasuresEveryChoiceOfEveryEditionAgainstItsButton) {
          })
         EXPECT_NE(r.output.find(overflows + line), std::string::npos) << line << "\n" << r.output;
     for (const char* fits : {"Tell them the whole truth", "這是一個很長的選項"})
+        EXPECT_EQ(r.output.find(std::string("\n  ") + fits), std::string::npos) << fits << "\n" << r.output;
+}
+
+// A layout's button titled from the game's texts is measured in every language's table, on the
+// picture its frame names: the English title too long for it is told with the button and the key.
+TEST(ResourceCheck, MeasuresEveryButtonTitleOfEveryLanguageAgainstItsPicture) {
+    ToolRun r = checkFixture();
+    const std::string line =
+        "\n  Create your account: overflows its button: the title is 259 points wide on a button 200 wide (asked for by "
+        "res/Panel.csb: Panel/btnLong title (texts/en.plist: panel.btn_long))";
+    EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+    for (const char* fits : {"建立帳號", "Close", "關閉"})
         EXPECT_EQ(r.output.find(std::string("\n  ") + fits), std::string::npos) << fits << "\n" << r.output;
 }
 

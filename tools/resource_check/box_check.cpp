@@ -1,7 +1,9 @@
 #include "tools/resource_check/box_check.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "engine/char_class.hpp"
@@ -52,6 +54,20 @@ std::optional<std::string> choiceOverflow(const std::string& text) {
         return "its " + std::to_string(label->getLineCount()) + " lines stand " + points(height) + " points high on a button " +
                points(kHeight) + " high";
     return std::nullopt;
+}
+
+std::optional<std::string> titleOverflow(const std::string& title, const std::string& font, float size, float width) {
+    constexpr float kMargin = 8;  // kept free at each end of the button
+    float drawn = eng::Label::createWithBMFont(font, title)->getContentSize().width * size / kAuthoredSize;
+    if (drawn <= width - 2 * kMargin) return std::nullopt;
+    return "the title is " + points(drawn) + " points wide on a button " + points(width) + " wide";
+}
+
+float pngWidth(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || head[1] != 'P' || head[2] != 'N' || head[3] != 'G') return 0;
+    return float(uint32_t(head[16]) << 24 | uint32_t(head[17]) << 16 | uint32_t(head[18]) << 8 | uint32_t(head[19]));
 }
 
 }  // namespace rescheck

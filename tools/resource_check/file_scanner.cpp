@@ -98,6 +98,27 @@ std::vector<Want> FileScanner::layoutWants(const std::string& name, const std::s
     return out;
 }
 
+namespace {
+void collectButtons(const std::string& file, const json& node, const std::string& path, std::vector<LayoutButton>& out) {
+    if (!node.is_object()) return;
+    std::string here = path.empty() ? node.value("name", std::string("root")) : path + "/" + node.value("name", std::string("?"));
+    if (node.value("type", std::string()) == "Button" && node.contains("titleKey") && node["titleKey"].is_string()) {
+        LayoutButton b{file + ": " + here, node["titleKey"].get<std::string>(), node.value("titleFont", std::string("res/font.fnt")),
+                       node.value("titleSize", 0.f), node.value("normal", std::string())};
+        out.push_back(b);
+    }
+    if (node.contains("children") && node["children"].is_array())
+        for (const auto& c : node["children"]) collectButtons(file, c, here, out);
+}
+}  // namespace
+
+std::vector<LayoutButton> FileScanner::layoutButtons(const std::string& name, const std::string& text) {
+    std::vector<LayoutButton> out;
+    auto doc = json::parse(text, nullptr, false);
+    if (!doc.is_discarded() && doc.is_object() && doc.contains("root")) collectButtons(name, doc["root"], "", out);
+    return out;
+}
+
 std::vector<Want> FileScanner::propertyListWants(const std::string& name, const std::string& text, std::string* error) {
     std::vector<Want> out;
     eng::Value v = readPropertyList(text, error);

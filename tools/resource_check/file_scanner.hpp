@@ -10,6 +10,15 @@
 
 namespace rescheck {
 
+// A button of a layout whose title comes from the game's texts, with what its title is drawn in.
+struct LayoutButton {
+    std::string origin;   // "res/DialogEnd.csb: DialogEnd/btnRetry"
+    std::string titleKey;
+    std::string font;     // "res/font_bold.fnt"
+    float size = 0;       // the title's point size
+    std::string picture;  // the button's normal picture: the title stands on it, scaled with it
+};
+
 class FileScanner {
 public:
     // name is the resource name ("res/DialogEnd.csb"), text the file's content. A file that does
@@ -17,6 +26,8 @@ public:
     // The names of every node of a layout, its root's too; none when it does not read.
     static std::vector<std::string> layoutNodeNames(const std::string& text);
     static std::vector<Want> layoutWants(const std::string& name, const std::string& text, std::string* error);
+    // Its buttons titled from the game's texts; none when it does not read.
+    static std::vector<LayoutButton> layoutButtons(const std::string& name, const std::string& text);
     static std::vector<Want> propertyListWants(const std::string& name, const std::string& text, std::string* error);
     // The frames of a sprite sheet with the picture file of each (empty for a frame of the sheet's
     // own picture); none when the file is not a sheet.

@@ -1,7 +1,7 @@
 // resource_check SOURCE_DIR ASSET_DIR: fails (status 1) with the list of every resource name the
 // game loads that neither the project's res/ nor the built assets hold. Run by the build after
 // the assets are made, so a missing picture is a build error, not a blank square on a screen; so
-// is a choice of any edition that overflows its button.
+// is a choice of any edition, or a button's title in any language, that overflows its button.
 #include <cstdio>
 #include <string>
 
@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     check.listEveryName(list);
     auto missing = check.run();
     if (missing.empty()) {
-        std::printf("resource_check: all %d resource names found; every letter of %d texts is in the fonts; %d choices fit their buttons\n",
-                    check.namesChecked(), check.textsChecked(), check.choicesMeasured());
+        std::printf("resource_check: all %d resource names found; every letter of %d texts is in the fonts; %d choices and %d "
+                    "button titles fit their buttons\n",
+                    check.namesChecked(), check.textsChecked(), check.choicesMeasured(), check.titlesMeasured());
         return 0;
     }
     std::fprintf(stderr, "resource_check: %zu missing, of %d resource names and the letters of %d texts:\n", missing.size(),

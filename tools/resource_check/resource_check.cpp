@@ -64,7 +64,10 @@ std::vector<Missing> ResourceCheck::run() {
     for (const auto& p : mPictures) resolvePicture(p);
     resolveNodes();
     reportLetters();
-    if (mLettersOpen) measureChoices();
+    if (mLettersOpen) {
+        measureChoices();
+        measureButtons();
+    }
     for (auto& m : mMissing)
         if (m.want.kind != Kind::Words) m.askers = std::max(1, mSeen[keyOf(m.want)]);
     std::sort(mMissing.begin(), mMissing.end(), [](const Missing& a, const Missing& b) { return a.want.name < b.want.name; });
@@ -151,6 +154,7 @@ void ResourceCheck::addGameTexts() {
         std::string file = "texts/" + entry.path().filename().string();
         eng::Value table = readList(file);
         if (!table.isMap()) miss({file, Kind::File, "the game's texts"}, "not a map of texts");
+        mTextTables[file] = table;
         for (const auto& [key, text] : table.asMap())
             if (text.isString()) add({text.asString(), Kind::Words, file + ": " + key});
     }
@@ -191,8 +195,12 @@ void ResourceCheck::resolveFile(const Want& w) {
                         : FileScanner::propertyListWants(w.name, text.value_or(""), &error);
     if (!error.empty()) return miss(w, "does not read: " + error);
     // The game leaves out a frame whose picture file is missing: so does the check.
-    for (auto& [frame, file] : FileScanner::sheetFrames(text.value_or("")))
+    for (auto& [frame, file] : FileScanner::sheetFrames(text.value_or(""))) {
         if (file.empty() || files.exists(file)) mFrames.insert(frame);
+        if (!file.empty()) mFrameFiles[frame] = file;
+    }
+    if (layout)
+        for (auto& b : FileScanner::layoutButtons(w.name, text.value_or(""))) mButtons.push_back(b);
     for (auto& next : wants) add(next);
 }
 
@@ -212,6 +220,23 @@ void ResourceCheck::resolveWords(const Want& w) {
 void ResourceCheck::measureChoices() {
     for (const Want& choice : mChoices)
         if (auto why = choiceOverflow(choice.name)) miss(choice, "the choice overflows its button: " + *why);
+}
+
+// A title from the game's texts stands on its button in every language.
+void ResourceCheck::measureButtons() {
+    auto& files = eng::FileUtils::get();
+    for (const LayoutButton& b : mButtons) {
+        auto frame = mFrameFiles.find(b.picture);
+        float width = pngWidth(files.fullPathFor(frame != mFrameFiles.end() ? frame->second : b.picture));
+        if (width <= 0 || b.size <= 0) continue;  // a missing picture is told already
+        for (const auto& [table, texts] : mTextTables) {
+            if (!texts[b.titleKey].isString()) continue;
+            ++mTitlesMeasured;
+            if (auto why = titleOverflow(texts[b.titleKey].asString(), b.font, b.size, width))
+                miss({texts[b.titleKey].asString(), Kind::Words, b.origin + " title (" + table + ": " + b.titleKey + ")"},
+                     "overflows its button: " + *why);
+        }
+    }
 }
 
 void ResourceCheck::reportLetters() {

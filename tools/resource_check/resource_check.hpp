@@ -5,7 +5,8 @@
 // (the project root, res/, the build's assets and assets/res). Every letter of the texts the game
 // shows (the story, the layouts' labels and buttons, the code's own words) must be in the labels'
 // fonts, or it would show as an empty box; every choice of every edition's story (settings.plist,
-// en/settings.plist) must stand inside its button.
+// en/settings.plist) must stand inside its button, and every button title of the layouts, in each
+// table of the game's texts, on its button's picture.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/value.hpp"
+#include "tools/resource_check/file_scanner.hpp"
 #include "tools/resource_check/letter_check.hpp"
 #include "tools/resource_check/want.hpp"
 
@@ -36,6 +38,7 @@ public:
     int namesChecked() const;  // files, pictures and sounds
     int textsChecked() const;  // texts whose letters were looked for
     int choicesMeasured() const { return int(mChoices.size()); }  // of every edition
+    int titlesMeasured() const { return mTitlesMeasured; }  // button titles, in every language
 
 private:
     void addSourceWants();
@@ -52,6 +55,7 @@ private:
     void resolveNodes();
     void reportLetters();
     void measureChoices();
+    void measureButtons();
     void miss(const Want& w, const std::string& why);
 
     std::filesystem::path mSourceDir;
@@ -61,6 +65,9 @@ private:
     std::vector<Want> mPictures;  // checked once every sheet is known
     std::vector<Want> mNodes;     // node names the code looks up, checked against every layout
     std::vector<Want> mChoices;   // every choice of every edition, measured against its button
+    std::vector<LayoutButton> mButtons;  // the layouts' buttons titled from the game's texts
+    std::map<std::string, eng::Value> mTextTables;  // "texts/en.plist" → its texts
+    std::map<std::string, std::string> mFrameFiles;  // a sheet's frame → its picture file
     std::set<std::string> mFrames;
     LetterCheck mLetters;
     bool mLettersOpen = false;
@@ -68,6 +75,7 @@ private:
     std::map<std::string, int> mSeen;  // kind and name → askers
     std::vector<Missing> mMissing;
     bool mListing = false;
+    int mTitlesMeasured = 0;
 };
 
 }  // namespace rescheck
