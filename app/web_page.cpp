@@ -44,7 +44,7 @@ EM_JS(void, tm_page_watch_visibility, (), {
     window.addEventListener('pageshow', (e) => { if (e.persisted) tell(false); });
 });
 
-EM_JS(char*, tm_page_browser_language, (), { return stringToNewUTF8(Module.tmBrowserLanguage || ''); });
+EM_JS(char*, tm_page_browser_language, (), { return stringToNewUTF8(Module.tmBrowserLanguage || ""); });
 
 EM_JS(void, tm_page_show_language, (const char* code), { Module.tmShowLanguage(UTF8ToString(code)); });
 

@@ -201,6 +201,8 @@ async function main() {
     await page.evaluateOnNewDocument(() => window.addEventListener('touchend', () => {
       window.tmFocusedInTouch = document.activeElement ? document.activeElement.id : '';
     }, {passive: true}));
+    // A Traditional Chinese phone: the game starts in Chinese, with its default name "炎".
+    await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['zh-TW']}));
     const cdp = await page.createCDPSession();
     await openEditor(page, base);
     await typeName(page, cdp);

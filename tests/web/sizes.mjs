@@ -55,6 +55,8 @@ async function main() {
   const browser = await launchChromium();
   try {
     await withPage(browser, phone, async (page) => {
+      // A Traditional Chinese phone: the note in Chinese (the desktops below play in English).
+      await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['zh-TW']}));
       await openFeed(page, base, 'turned-' + process.pid);
       await checkScreen(page, 'upright');
       await checkTurnNote(page, 'upright', false);
