@@ -46,6 +46,7 @@
 #include "services/house_video.hpp"
 #include "services/language_switch.hpp"
 #include "services/platform.hpp"
+#include "services/shown_screen.hpp"
 #include "state/key_lookup.hpp"
 #include "state/game_texts.hpp"
 #include "state/language.hpp"
@@ -98,14 +99,13 @@ void setUpResources() {
     files.addSearchPath(dirs.assets + "/res");
 }
 
-// The device's language: the desktop's locale in a window; none headless, where a script plays
-// the same wherever it runs, and none yet in the browser.
+// The device's language: the desktop's locale in a window, the browser's languages in the page;
+// none headless, where a script plays the same wherever it runs.
 std::optional<state::Language> deviceLanguage(const Options& o) {
-#ifdef __EMSCRIPTEN__
-    (void)o;
-    return std::nullopt;
-#else
     if (o.headless) return std::nullopt;
+#ifdef __EMSCRIPTEN__
+    return state::languageOfCode(web::browserLanguage());
+#else
     return state::languageOfLocale(desktopLocale());
 #endif
 }
@@ -116,6 +116,9 @@ void chooseStory(const Options& o, state::Language language) {
     auto& files = eng::FileUtils::get();
     eng::log("language %s", state::languageCode(language).c_str());
     state::useGameTexts(state::languageCode(language));  // the game's own words in that language too
+#ifdef __EMSCRIPTEN__
+    web::showLanguage(state::languageCode(language));
+#endif
     if (!o.story.empty()) {
         files.setOverride(state::kStoryFile, std::filesystem::absolute(o.story).string());
     } else if (language != state::kFirstLanguage) {
@@ -312,6 +315,9 @@ int startGame(Session& s) {
     } else {
         application.onBackground = [] { AppMain::getInstance()->applicationDidEnterBackground(); };
         application.onForeground = [] { AppMain::getInstance()->applicationWillEnterForeground(); };
+        application.onBack = [] {
+            if (auto screen = ShownScreen::current()) screen->goBack();
+        };
 #ifndef __EMSCRIPTEN__
         application.onFront = windowInFront;
 #endif

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "app/checked_store.hpp"
@@ -42,6 +43,10 @@ EM_JS(void, tm_page_watch_visibility, (), {
     window.addEventListener('pagehide', () => tell(true));
     window.addEventListener('pageshow', (e) => { if (e.persisted) tell(false); });
 });
+
+EM_JS(char*, tm_page_browser_language, (), { return stringToNewUTF8(Module.tmBrowserLanguage || ""); });
+
+EM_JS(void, tm_page_show_language, (const char* code), { Module.tmShowLanguage(UTF8ToString(code)); });
 
 // The save catches up with the game, then the browser keeps it.
 void persist() {
@@ -92,6 +97,15 @@ void play(std::unique_ptr<Session> session) {
                                         [] { return gSession->runner && !gSession->runner->finished(); });
 }
 
+std::string browserLanguage() {
+    char* code = tm_page_browser_language();
+    std::string out = code;
+    std::free(code);
+    return out;
+}
+
+void showLanguage(const std::string& code) { tm_page_show_language(code.c_str()); }
+
 void restartPage(const std::vector<std::string>& rest) {
     gReloading = true;
     std::ostringstream script;
@@ -127,6 +141,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tm_page_sync() {
 // News from the page for the player (the browser's storage refused, writes failing), over the
 // game as the desktop's save notices are.
 extern "C" EMSCRIPTEN_KEEPALIVE void tm_page_notice(const char* text) { app::StartupNotice::show(text); }
+
+// The browser's back (the phone's back gesture): the game's own back, never leaving the page.
+extern "C" EMSCRIPTEN_KEEPALIVE void tm_page_back() {
+    using namespace app::web;
+    if (gSession && !gReloading) gSession->application.back();
+}
 
 // The page has been hidden (1) or shown again (0): the game goes to the background or comes back.
 extern "C" EMSCRIPTEN_KEEPALIVE void tm_page_hidden(int hidden) {

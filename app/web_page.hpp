@@ -18,6 +18,12 @@ void play(std::unique_ptr<Session> session);
 // the same point of the wall clock and the random source.
 void restartPage(const std::vector<std::string>& rest);
 
+// The edition the browser's languages ask for ("en", "zh-Hant"), as the page read them.
+std::string browserLanguage();
+
+// The page speaks the language the game plays in (its lang and the words it shows around the game).
+void showLanguage(const std::string& code);
+
 // The page's forms of script lines: "shot NAME" hands the picture to the page.
 void addPageCommands(ScriptRunner& runner);
 

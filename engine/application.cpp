@@ -394,8 +394,11 @@ void Application::handle(const SDL_Event& e) {
         break;
     case SDL_TEXTINPUT:
     case SDL_TEXTEDITING:
-    case SDL_KEYDOWN:
         if (onTextEvent) onTextEvent(e);
+        break;
+    case SDL_KEYDOWN:
+        if (onTextEvent && onTextEvent(e)) break;
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) back();
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: mRedraw = true; break;

@@ -75,7 +75,10 @@ public:
     void raiseWindow();  // brings the window to the front, restored and focused
     // Input that widgets consume; set by whoever provides scroll views and text boxes.
     std::function<void(Vec2 point, float dy)> onWheel;
-    std::function<void(const SDL_Event&)> onTextEvent;
+    std::function<bool(const SDL_Event&)> onTextEvent;  // true: a box took it
+    // The player asks to go back (Escape, a phone's back key or gesture) and no box took the key.
+    std::function<void()> onBack;
+    void back() { if (onBack) onBack(); }
 
 private:
     void handle(const SDL_Event& e);

@@ -295,6 +295,12 @@ void Label::layout() {
     mPendingSince = pending ? packs::arrivals() : -1;
 }
 
+float Label::getLetterX(size_t index) const {
+    for (const Glyph& g : mGlyphs)
+        if (g.index >= index) return g.x;
+    return mGlyphs.empty() ? 0 : mGlyphs.back().x + mFont->advance(mGlyphs.back().code);
+}
+
 void Label::placeLine(size_t begin, size_t end, float x, float baseline) {
     for (size_t i = begin; i < end; ++i) {
         mGlyphs.push_back({mCodes[i], i, x, baseline});

@@ -51,6 +51,9 @@ public:
     void setLetterColor(size_t index, Color3B c);
     Color3B getLetterColor(size_t index) const;  // its own colour, else the label's
     void clearLetterColors() { mLetterColors.clear(); }
+    // Where letter `index` (in characters) begins on its line, in the label's own units; past the
+    // last letter, where the text ends. For a caret between letters.
+    float getLetterX(size_t index) const;
     int getLineCount() const { return mLines; }
     std::vector<std::string> getLines() const;  // the text of each laid-out line, without line breaks
     // The text on one line of `width` (unscaled): as it is when it fits, else its longest start

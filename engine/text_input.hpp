@@ -12,13 +12,21 @@ struct SDL_Window;
 
 namespace eng {
 
+// What the box asks of the keyboard: Latin letters only (an id: no input method of another
+// script), and the text selected as editing begins, so that the first letter typed replaces it.
+struct TextInputHints {
+    bool latin = false;
+    bool selectAll = false;
+};
+
 // `box` in the window's coordinates; `text` is what the box holds as editing begins.
-void startTextInput(SDL_Window* window, const SDL_Rect& box, const std::string& text);
+void startTextInput(SDL_Window* window, const SDL_Rect& box, const std::string& text, TextInputHints hints);
 void stopTextInput();
 // The places (window coordinates) of the boxes now on the screen that a touch would open. A
 // phone's browser opens its keyboard only for an element focused while it handles the touch
 // itself, before the game has seen the touch: the page focuses its element there at once when
 // the touch lands on one of these. Nothing to do on the desktop.
-void showTextBoxes(SDL_Window* window, const std::vector<SDL_Rect>& boxes);
+// latin[i]: box i asks for a Latin keyboard.
+void showTextBoxes(SDL_Window* window, const std::vector<SDL_Rect>& boxes, const std::vector<bool>& latin);
 
 }  // namespace eng

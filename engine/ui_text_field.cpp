@@ -23,6 +23,7 @@ constexpr float kPadding = 10;
 constexpr float kCaretWidth = 2;
 constexpr int kOutsidePriority = -1000;  // before every screen listener, so a tap elsewhere ends editing
 constexpr Color3B kCompositionColor{150, 150, 150};
+constexpr Color3B kSelectionColor{179, 215, 255};  // behind the letters of a selected text
 
 // The byte length of a code point from its first byte (the box's text is always valid UTF-8): the
 // label colours its letters by code point.
@@ -44,6 +45,13 @@ size_t countChars(const std::string& s) {
 // The first `limit` characters of s (all of it when limit <= 0).
 std::string firstChars(const std::string& s, int limit) {
     return limit <= 0 ? s : firstCharacters(s, size_t(limit));
+}
+
+// The byte where character `chars` of s begins (s.size() past the end).
+size_t byteOfChar(const std::string& s, size_t chars) {
+    size_t at = 0;
+    for (; at < s.size() && chars > 0; --chars) at = nextChar(s, at);
+    return at;
 }
 
 bool isBitmapFont(const std::string& font) {
@@ -121,6 +129,7 @@ std::string TextField::clean(const std::string& text) const {
 
 void TextField::setText(const std::string& text) {
     mText = firstChars(clean(text), mMaxLength);
+    mSelectStart = mSelectEnd = countChars(mText);
     refreshLabel();
 }
 
@@ -132,6 +141,8 @@ std::string TextField::getDisplayedText() const {
 void TextField::setEditingText(const std::string& text) {
     if (text == mText) return;
     mText = text;
+    mSelectStart = mSelectEnd = countChars(mText);  // typing leaves the caret at the end
+    mSelectOnFocus = false;                         // the default is gone
     refreshLabel();
     if (mDelegate) mDelegate->textChanged(this, mText);
 }
@@ -174,6 +185,8 @@ void TextField::attachWithIME() {
     gFocused = this;
     mTextBefore = mText;
     fetchTypingFaces(mLabel && mLabel->isBold());  // the letters a player may type, if not there yet
+    mSelectEnd = countChars(mText);
+    mSelectStart = mSelectOnFocus ? 0 : mSelectEnd;
     startPlatformInput();
     watchTapsOutside();
     refreshLabel();
@@ -203,12 +216,20 @@ void TextField::watchTapsOutside() {
 }
 
 void TextField::insertText(const std::string& utf8) {
+    if (mSelectStart < mSelectEnd) {  // the selection is replaced
+        size_t from = byteOfChar(mText, mSelectStart), to = byteOfChar(mText, mSelectEnd);
+        return setEditingText(firstChars(mText.substr(0, from) + clean(utf8) + mText.substr(to), mMaxLength));
+    }
     // What joins the last character (a skin tone, a voicing mark) still fits a full box.
     std::string text = firstChars(mText + clean(utf8), mMaxLength);
     if (text.size() > mText.size()) setEditingText(text);
 }
 
 void TextField::deleteBackward() {
+    if (mSelectStart < mSelectEnd) {
+        size_t from = byteOfChar(mText, mSelectStart), to = byteOfChar(mText, mSelectEnd);
+        return setEditingText(mText.substr(0, from) + mText.substr(to));
+    }
     if (!mText.empty()) setEditingText(withoutLastCharacter(mText));
 }
 
@@ -250,8 +271,7 @@ void TextField::onExit() {
 // ---- platform events
 
 // The box in window pixels (the input method's window goes just under it).
-SDL_Rect TextField::windowBox(Renderer& r) const {
-    Rect box = getWorldBoundingBox();
+SDL_Rect TextField::windowBox(Renderer& r, const Rect& box) const {
     float design = r.designSize().height;
     int x0, y0, x1, y1;
     SDL_RenderLogicalToWindow(r.sdl(), box.minX(), design - box.maxY(), &x0, &y0);
@@ -262,20 +282,27 @@ SDL_Rect TextField::windowBox(Renderer& r) const {
 void TextField::startPlatformInput() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     Renderer* r = Director::exists() ? Director::get().renderer() : nullptr;
-    startTextInput(r ? SDL_RenderGetWindow(r->sdl()) : nullptr, r ? windowBox(*r) : SDL_Rect{0, 0, 0, 0}, mText);
+    startTextInput(r ? SDL_RenderGetWindow(r->sdl()) : nullptr, r ? windowBox(*r, getWorldBoundingBox()) : SDL_Rect{0, 0, 0, 0},
+                   mText, {mLatin, mSelectStart < mSelectEnd});
 }
 
 void TextField::showPlaces() {
     Renderer* r = Director::exists() ? Director::get().renderer() : nullptr;
     if (!r) return;
     static std::vector<SDL_Rect> told;
+    static std::vector<bool> toldLatin;
     std::vector<SDL_Rect> places;
-    for (TextField* f : gBoxes)
-        if (f->isTouchEnabled() && f->isEnabled() && f->isShownOnScreen()) places.push_back(f->windowBox(*r));
+    std::vector<bool> latin;
+    for (TextField* f : gBoxes) {
+        if (!(f->isTouchEnabled() && f->isEnabled() && f->isShownOnScreen())) continue;
+        places.push_back(f->windowBox(*r, f->getWorldTouchBox()));
+        latin.push_back(f->mLatin);
+    }
     auto same = [](const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
-    if (std::equal(places.begin(), places.end(), told.begin(), told.end(), same)) return;
+    if (std::equal(places.begin(), places.end(), told.begin(), told.end(), same) && latin == toldLatin) return;
     told = places;
-    showTextBoxes(SDL_RenderGetWindow(r->sdl()), places);
+    toldLatin = latin;
+    showTextBoxes(SDL_RenderGetWindow(r->sdl()), places, latin);
 }
 
 void TextField::stopPlatformInput() {
@@ -290,6 +317,14 @@ void TextField::onTextInput(const char* utf8) {
 
 void TextField::onTextReplaced(const char* utf8) {
     if (gFocused && utf8) gFocused->replaceText(utf8);
+}
+
+void TextField::onSelection(size_t start, size_t end) {
+    TextField* f = gFocused;
+    if (!f) return;
+    size_t length = countChars(f->mText);
+    f->mSelectEnd = std::min(std::max(start, end), length);
+    f->mSelectStart = std::min(std::min(start, end), f->mSelectEnd);
 }
 
 void TextField::onTextEditing(const char* composition, int /*cursor*/) {
@@ -338,17 +373,25 @@ void TextField::draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B 
         mBackground->visit(r, world, opacity, color);
     }
     r.pushClip(world, size);
-    float textEnd = kPadding;
+    // Where character i of the shown text begins; the end of it for one past the last.
+    bool shown = mLabel && !(mText.empty() && mComposition.empty());
+    auto xOf = [&](size_t i) { return kPadding + (shown ? mLabel->getLetterX(i) * std::fabs(mLabel->getScaleX()) : 0); };
+    float y = (size.height - mFontSize) / 2;
+    bool composing = !mComposition.empty();
+    if (isEditing() && mSelectStart < mSelectEnd && !composing) {
+        float from = xOf(mSelectStart);
+        r.fillRect({xOf(mSelectEnd) - from, mFontSize}, world * Affine{1, 0, 0, 1, from, y},
+                   {kSelectionColor.r, kSelectionColor.g, kSelectionColor.b, opacity});
+    }
     if (mLabel) {
         mLabel->setPosition(kPadding, size.height / 2);
         mLabel->visit(r, world, opacity, color);
-        if (!(mText.empty() && mComposition.empty()))
-            textEnd += mLabel->getContentSize().width * std::fabs(mLabel->getScaleX());
     }
-    if (isEditing()) {
+    if (isEditing() && !(mSelectStart < mSelectEnd && !composing)) {
+        // After a composition (shown after the text), else where the player put the caret.
+        float at = xOf(composing ? countChars(mText) + countChars(mComposition) : mSelectEnd);
         Color3B c = mTextColor;
-        Affine at = world * Affine{1, 0, 0, 1, textEnd, (size.height - mFontSize) / 2};
-        r.fillRect({kCaretWidth, mFontSize}, at, {c.r, c.g, c.b, opacity});
+        r.fillRect({kCaretWidth, mFontSize}, world * Affine{1, 0, 0, 1, at, y}, {c.r, c.g, c.b, opacity});
     }
     r.popClip();
 }

@@ -63,6 +63,12 @@ public:
     int getMaxLength() const { return mMaxLength; }
     void setReturnType(ReturnType t) { mReturnType = t; }
     ReturnType getReturnType() const { return mReturnType; }
+    // An id's box: the platform is asked for a Latin keyboard (no input method of another script).
+    void setLatinKeyboard(bool latin) { mLatin = latin; }
+    // A box holding a default the player will likely replace: the text is selected as editing
+    // begins, and the first letter typed replaces it (backspace clears it); once the player has
+    // changed the text, it is no longer selected.
+    void setSelectedOnFocus(bool s) { mSelectOnFocus = s; }
     void setDelegate(TextFieldDelegate* d) { mDelegate = d; }  // not owned; usually the screen
     TextFieldDelegate* getDelegate() const { return mDelegate; }
 
@@ -73,6 +79,10 @@ public:
     // What the label shows: the text and composition, or the placeholder when both are empty.
     std::string getDisplayedText() const;
     const std::shared_ptr<Label>& getLabel() const { return mLabel; }
+    // The selection while editing, in characters from the start; start == end: the caret there.
+    // Typing puts the caret at the end; the page's input element moves it anywhere.
+    size_t getSelectionStart() const { return mSelectStart; }
+    size_t getSelectionEnd() const { return mSelectEnd; }
 
     // ---- focus and input
     void attachWithIME();  // focuses the box (editing began); the box that had focus loses it
@@ -94,6 +104,7 @@ public:
     // which phone keyboards edit anywhere: autocorrect, a candidate, a moved caret): the box takes
     // it in place of its own, cleaned and cut to the maximum length, the composition ended.
     static void onTextReplaced(const char* utf8);
+    static void onSelection(size_t start, size_t end);  // the platform's caret or selection moved
     static bool onKey(Key k);  // false when no box has focus
     // SDL_TEXTINPUT, SDL_TEXTEDITING and SDL_KEYDOWN (backspace, return, escape); true when used.
     static bool handleEvent(const SDL_Event& e);
@@ -114,7 +125,7 @@ private:
     void replaceText(const std::string& text);
     void refreshLabel();
     void rebuildLabel();
-    SDL_Rect windowBox(Renderer& r) const;
+    SDL_Rect windowBox(Renderer& r, const Rect& box) const;  // a world box in window pixels
     void startPlatformInput();
     static void stopPlatformInput();
     void watchTapsOutside();
@@ -126,6 +137,8 @@ private:
     Color3B mTextColor = Color3B::white();
     Color3B mPlaceholderColor{166, 166, 166};
     int mMaxLength = 0;
+    size_t mSelectStart = 0, mSelectEnd = 0;  // characters; both at the end but while selected or moved
+    bool mLatin = false, mSelectOnFocus = false;
     ReturnType mReturnType = ReturnType::Default;
     TextFieldDelegate* mDelegate = nullptr;
     std::shared_ptr<Label> mLabel;

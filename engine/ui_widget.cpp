@@ -1,5 +1,8 @@
 #include "engine/ui_widget.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/director.hpp"
 
 namespace eng {
@@ -17,10 +20,41 @@ void Widget::setSwallowTouches(bool s) {
     if (mListener) mListener->swallowTouches = s;
 }
 
-bool Widget::hitTest(Vec2 world) const {
+Rect Widget::touchRect() const {
     Size s = getContentSize();
-    Vec2 p = convertToNodeSpace(world);
-    return p.x >= 0 && p.y >= 0 && p.x <= s.width && p.y <= s.height;
+    if (mLeastTouch.width <= 0 && mLeastTouch.height <= 0) return {0, 0, s.width, s.height};
+    Affine w = nodeToWorldTransform();
+    float sx = std::hypot(w.a, w.b), sy = std::hypot(w.c, w.d);
+    float gx = sx > 0 ? std::max(0.0f, mLeastTouch.width / sx - s.width) / 2 : 0;
+    float gy = sy > 0 ? std::max(0.0f, mLeastTouch.height / sy - s.height) / 2 : 0;
+    return {-gx, -gy, s.width + 2 * gx, s.height + 2 * gy};
+}
+
+Rect Widget::getWorldTouchBox() const {
+    Rect r = touchRect();
+    Affine w = nodeToWorldTransform();
+    Vec2 a = w.apply(r.origin), b = w.apply({r.maxX(), r.maxY()});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+bool Widget::hitTest(Vec2 world) const { return touchRect().contains(convertToNodeSpace(world)); }
+
+float Widget::distanceToPicture(Vec2 world) const {
+    Rect box = getWorldBoundingBox();
+    float dx = std::max({box.minX() - world.x, 0.0f, world.x - box.maxX()});
+    float dy = std::max({box.minY() - world.y, 0.0f, world.y - box.maxY()});
+    return std::hypot(dx, dy);
+}
+
+bool Widget::neighbourNearer(Vec2 world) const {
+    float mine = mLeastTouch.width > 0 || mLeastTouch.height > 0 ? distanceToPicture(world) : 0;
+    if (mine == 0 || !getParent()) return false;
+    for (auto& c : getParent()->getChildren()) {
+        auto* w = dynamic_cast<const Widget*>(c.get());
+        if (!w || w == this || !w->mTouchEnabled || !w->mEnabled || !w->isShownOnScreen() || !w->hitTest(world)) continue;
+        if (w->distanceToPicture(world) < mine) return true;
+    }
+    return false;
 }
 
 bool Widget::isClippingParentContainsPoint(Vec2 world) const {
@@ -36,7 +70,8 @@ Widget* Widget::getWidgetParent() const {
 }
 
 bool Widget::canTakeTouch(Vec2 p) const {
-    return mTouchEnabled && mEnabled && isShownOnScreen() && hitTest(p) && isClippingParentContainsPoint(p);
+    return mTouchEnabled && mEnabled && isShownOnScreen() && hitTest(p) && isClippingParentContainsPoint(p) &&
+           !neighbourNearer(p);
 }
 
 void Widget::fireTouch(TouchEventType type) {

@@ -33,7 +33,13 @@ public:
     bool isPropagateTouchEvents() const { return mPropagate; }
     void addTouchEventListener(TouchCallback cb) { mTouchCallback = std::move(cb); }  // replaces the last
     void addClickEventListener(ClickCallback cb) { mClickCallback = std::move(cb); }  // ended inside
-    // The point in world (design) space lies on the widget's content rectangle.
+    // A finger is larger than some pictures: the touch area is the content rectangle grown evenly
+    // around its middle to at least this size in design units (none by default). What is drawn
+    // stays as it is; where the areas of two neighbours (widgets of one parent) meet, the one whose
+    // picture is nearer takes the touch.
+    void setLeastTouchSize(Size least) { mLeastTouch = least; }
+    Rect getWorldTouchBox() const;  // the touch area, in world (design) space
+    // The point in world (design) space lies in the widget's touch area.
     virtual bool hitTest(Vec2 world) const;
     // Also inside every clipping ancestor: a cell scrolled out of its list is not hit.
     bool isClippingParentContainsPoint(Vec2 world) const;
@@ -72,11 +78,15 @@ protected:
 private:
     void registerListener();
     void unregisterListener();
+    Rect touchRect() const;  // the touch area in the widget's own space
+    float distanceToPicture(Vec2 world) const;  // 0 on the content rectangle
+    bool neighbourNearer(Vec2 world) const;
 
     TouchListenerPtr mListener;
     TouchCallback mTouchCallback;
     ClickCallback mClickCallback;
     Vec2 mTouchBegan, mTouchMoved, mTouchEnded;
+    Size mLeastTouch;
     bool mTouchEnabled = false;
     bool mSwallow = true;
     bool mPropagate = true;

@@ -27,6 +27,10 @@ class ProgressBar;
 class DrawNode;
 }  // namespace eng
 
+// A fingertip on a phone, in design units: 44 CSS pixels of a 390-pixel-wide screen. The small
+// buttons take touches over at least this much around their pictures.
+inline constexpr eng::Size kFingerTouch{72, 72};
+
 class Common : public eng::Node,
                public Ads::VideoKitDelegate,
                public eng::TextFieldDelegate,
@@ -146,6 +150,9 @@ public:
     bool isMenuBadge(int follower);      // the follower spoke last and waits for the player
     void onFooterTab(FooterTab tab);     // a tap on one of the five tabs
     void onHeaderBack();                 // "btnBack" of the thread, news detail, mail and tmeet detail
+    // The player's back: the topmost dialog's or picture's close, else the header's back or a home
+    // page's; nothing where there is none (the timeline, a dialog that only a choice closes).
+    void goBack() override;
     void onHeaderShare();                // "btnShare" of the timeline: the share sheet
     void tapHeaderRetry();               // "btnRetry" of the thread and the mail: the retry dialog
     std::shared_ptr<eng::Button> footerButton(FooterTab tab) const;

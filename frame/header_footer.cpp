@@ -5,6 +5,7 @@
 //   badges    updateFooterBadge and the counts behind it
 #include <cstdio>
 
+#include "engine/director.hpp"
 #include "engine/layout_loader.hpp"
 #include "engine/node_path.hpp"
 #include "engine/sprite.hpp"
@@ -103,7 +104,10 @@ void Common::createHeader() {
     }
     Common* self = this;
     auto onTap = [](const eng::NodePtr& holder, const char* name, std::function<void()> fn) {
-        if (auto b = eng::requireButton(holder, name)) b->addClickEventListener([fn](eng::Widget*) { fn(); });
+        auto b = eng::requireButton(holder, name);
+        if (!b) return;
+        b->setLeastTouchSize(kFingerTouch);
+        b->addClickEventListener([fn](eng::Widget*) { fn(); });
     };
     switch (screen) {
     case kScreenTimeline: onTap(share, "btnShare", [self] { self->onHeaderShare(); }); break;
@@ -177,6 +181,44 @@ void Common::onHeaderBack() {
     if (move.type < 0) return;
     Sounds::playSE(21);
     changeScreen(move.type, move.transition);
+}
+
+namespace {
+
+// The node named `name` under `root` that a tap would reach now, searched from the top.
+eng::NodePtr shownNamed(const eng::NodePtr& root, const std::string& name) {
+    if (!root->isShownOnScreen()) return nullptr;
+    if (root->getName() == name) return root;
+    auto& children = root->getChildren();
+    for (auto c = children.rbegin(); c != children.rend(); ++c)
+        if (auto found = shownNamed(*c, name)) return found;
+    return nullptr;
+}
+
+// A tap at the middle of the node, as a finger's: what covers it takes the tap instead.
+void tapMiddle(const eng::Node& node) {
+    auto box = node.getWorldBoundingBox();
+    eng::Vec2 middle{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
+    auto& touches = eng::Director::get().touches();
+    touches.began(middle);
+    touches.ended(middle);
+}
+
+}  // namespace
+
+void Common::goBack() {
+    if (!eng::Director::get().touches().enabled()) return;  // a screen is coming in
+    eng::NodePtr top;
+    for (auto& c : getChildren())
+        if ((c->getTag() == tags::kDialog || c->getTag() == tags::kPictureViewer) && c->isShownOnScreen()) top = c;
+    if (top) {
+        auto close = shownNamed(top, top->getTag() == tags::kPictureViewer ? "btnCloseViewer" : "btnClose");
+        if (close) tapMiddle(*close);
+        return;
+    }
+    auto back = mHeader ? eng::findNodeByPath(mHeader, "spriteHead/spriteBack") : nullptr;
+    if (back && back->isShownOnScreen()) return onHeaderBack();
+    if (auto homeBack = shownNamed(shared_from_this(), "btnHomeBack")) tapMiddle(*homeBack);  // a home page's own
 }
 
 // The thread knows the timeline and the talk list; a thread opened from a home page or a tmeet

@@ -20,6 +20,7 @@
 #include "services/google_analytics.hpp"
 #include "sound/sounds.hpp"
 #include "state/keys.hpp"
+#include "state/language.hpp"
 #include "state/node_tags.hpp"
 #include "state/game_texts.hpp"
 
@@ -53,6 +54,7 @@ std::shared_ptr<eng::TextField> makeBox(const BoxLook& look, const std::string& 
     box->setAnchorPoint(look.anchor);
     box->setPosition(look.position);
     box->setDelegate(delegate);
+    box->setLeastTouchSize(kFingerTouch);
     return box;
 }
 
@@ -101,6 +103,22 @@ void addIconChoice(Common& s, const eng::NodePtr& bg) {
     }
 }
 
+// A Chinese keyboard types an id in full width (ｈｏｍｕ１２): the same letters in half width.
+std::string halfWidth(const std::string& text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        size_t length = std::min(leadLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        // U+FF01-FF5E, the full-width forms of ! to ~: EF BC 81-BF, EF BD 80-9E
+        const auto* c = reinterpret_cast<const unsigned char*>(text.data() + at);
+        if (length == 3 && c[0] == 0xEF && ((c[1] == 0xBC && c[2] >= 0x81) || (c[1] == 0xBD && c[2] <= 0x9E)))
+            out += char(0x21 + (c[1] == 0xBC ? c[2] - 0x81 : c[2] - 0x80 + 0x3F));
+        else
+            out.append(text, at, length);
+        at += length;
+    }
+    return out;
+}
+
 // OK: the working values are stored, the opening is told, and my page is built afresh.
 void saveProfile(Common& s, const eng::NodePtr& layer, bool fromMyPage) {
     Sounds::playSE(20);
@@ -124,14 +142,27 @@ void Common::createProfilePage(bool fromMyPage) {
     if (GameManager::getInstance()->mScreenType == kScreenMyPage)
         if (auto alert = eng::requireNode(bg, "labelAlert")) alert->setVisible(false);
     mUserName = get(*mStore, keys::userName);
-    bg->addChild(makeBox({tags::kNameBox, 7, {1, 0}, {315, 951}, state::gameText("profile_editor.name_box")}, mUserName, this));
+    auto name = makeBox({tags::kNameBox, 7, {1, 0}, {315, 951}, state::gameText("profile_editor.name_box")}, mUserName, this);
+    name->setSelectedOnFocus(isDefaultUserName(mUserName));  // the first letter typed replaces it
+    bg->addChild(name);
     mUserId = get(*mStore, keys::userId);
-    bg->addChild(makeBox({tags::kIdBox, 10, {0, 0}, {326, 951}, "ID"}, mUserId, this));
+    auto id = makeBox({tags::kIdBox, 10, {0, 0}, {326, 951}, "ID"}, mUserId, this);
+    id->setLatinKeyboard(true);
+    id->setSelectedOnFocus(mUserId == kDefaultId);
+    bg->addChild(id);
     mUserIcon = get(*mStore, keys::userIcon);
     addIconChoice(*this, bg);
     std::weak_ptr<eng::Node> weakLayer = layer;
     if (auto ok = eng::requireButton(bg, "btnOk")) {
-        ok->addClickEventListener([this, weakLayer, fromMyPage](eng::Widget* tapped) {
+        std::weak_ptr<eng::TextField> weakId = id;
+        ok->addClickEventListener([this, weakLayer, weakId, fromMyPage](eng::Widget* tapped) {
+            // An id the rule refuses is still in its box, to be mended: it is said again, and
+            // nothing is stored until it is.
+            if (auto box = weakId.lock(); box && !checkTextValidate(box->getText())) {
+                Sounds::playSE(20);
+                createNormalDialog(state::gameText("profile_editor.id_refused"), 23);
+                return;
+            }
             tapped->setTouchEnabled(false);  // the layer is closing: one save only
             saveProfile(*this, weakLayer.lock(), fromMyPage);
         });
@@ -147,8 +178,8 @@ void Common::textChanged(eng::TextField* field, const std::string&) {
     eng::log("text changed: %s", field->getText().c_str());
 }
 
-// Any name is taken (one of blanks only as the empty name); an id only by the rule, else the box shows the default again and the id
-// accepted last stays what OK stores.
+// Any name is taken (one of blanks only as the empty name); an id in full-width letters in half
+// width, and only by the rule: a refused one stays in its box to be mended, the player told.
 void Common::editingReturn(eng::TextField* field) {
     const std::string& text = field->getText();
     eng::log("return: tag %d, %s", field->getTag(), text.c_str());
@@ -157,12 +188,10 @@ void Common::editingReturn(eng::TextField* field) {
         if (!eng::hasVisibleCharacter(text)) field->setText("");
         mUserName = field->getText();
     } else if (field->getTag() == tags::kIdBox) {
-        if (checkTextValidate(text)) {
-            mUserId = text;
-        } else {
-            field->setText(kDefaultId);
-            createNormalDialog(state::gameText("profile_editor.id_refused"), 23);
-        }
+        std::string id = halfWidth(text);
+        if (id != text) field->setText(id);
+        if (checkTextValidate(id)) mUserId = id;
+        else createNormalDialog(state::gameText("profile_editor.id_refused"), 23);
     }
 }
 

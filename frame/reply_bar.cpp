@@ -310,8 +310,10 @@ void disableReplyBar(Common& s) {
 void Common::createReplyBar(int branchId, const eng::Value& choices) {
     if (!loadReplyBar(*this)) return;
     Common* self = this;
-    if (auto open = eng::requireButton(mChoicePanel, "btnOpen"))
+    if (auto open = eng::requireButton(mChoicePanel, "btnOpen")) {
+        open->setLeastTouchSize(kFingerTouch);
         open->addClickEventListener([self](eng::Widget*) { self->onReplyOpenTapped(); });
+    }
     auto bg = eng::requireNode(mChoicePanel, "spriteBg");
     auto middle = eng::requireNode(bg, "btnChoice01");
     const bool single = choices.size() == 1;

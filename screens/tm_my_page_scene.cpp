@@ -27,6 +27,7 @@ const eng::Color3B kGrey{140, 140, 140};
 // Acts when a tap on the button is released, after the tap sound.
 void onTap(const eng::ButtonPtr& button, std::function<void()> action) {
     if (!button) return;
+    button->setLeastTouchSize(kFingerTouch);
     button->addClickEventListener([action](eng::Widget*) {
         Sounds::playSE(20);
         action();

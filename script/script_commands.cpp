@@ -129,6 +129,12 @@ void ScriptRunner::registerBuiltins() {
         touchAt({float(x), float(y)});
         return LineResult::Ok;
     });
+    // The player's back: Escape on the desktop, the phone's back gesture in the browser.
+    addCommand("back", [this](const ScriptLine& l, std::string& m) {
+        if (auto r = noWords(l, m); r != LineResult::Ok) return r;
+        application().back();
+        return LineResult::Ok;
+    });
     addCommand("type", [this](const ScriptLine& l, std::string& m) {
         if (auto r = needWords(l, 1, "type TAG TEXT", m); r != LineResult::Ok) return r;
         auto node = findNode("#" + l.words[0], &m);

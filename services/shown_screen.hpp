@@ -13,6 +13,7 @@ public:
     virtual void movieAdsCallBack() = 0;                  // a network's video has closed
     virtual void postShareCallBack() = 0;                 // the share sheet has closed
     virtual void showToast(const std::string& text) = 0;  // a short note that goes by itself
+    virtual void goBack() = 0;  // the player's back (Escape, a phone's back): the screen's own way back
 
     // The running scene's screen; null between scenes and when no director runs.
     static std::shared_ptr<ShownScreen> current();

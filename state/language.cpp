@@ -50,6 +50,10 @@ Language languageOfLocale(const std::string& locale) {
     return Language::En;  // Simplified Chinese, or no script at all: we have no edition of it
 }
 
+bool isDefaultUserName(const std::string& name) {
+    return name == defaultUserName(Language::ZhHant) || name == defaultUserName(Language::En);
+}
+
 std::string storyFileOf(Language language) {
     return language == Language::En ? "en/settings.plist" : "settings.plist";
 }

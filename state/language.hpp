@@ -21,6 +21,9 @@ std::optional<Language> languageOfCode(const std::string& code);
 // zh-MO, English for every other (a language we do not have, "C", nothing).
 Language languageOfLocale(const std::string& locale);
 
+// The name a player goes by until they give one, in any edition.
+bool isDefaultUserName(const std::string& name);
+
 // The story file of an edition, as the game's files name it.
 std::string storyFileOf(Language language);
 

@@ -9,6 +9,8 @@
 // element at once (the game tells the page where its boxes are), since a phone's browser opens
 // its keyboard only for a focus given while it handles the touch. While the keyboard takes the lower part of
 // the screen (the visual viewport shrinks), the game moves up so that the box stays above it.
+// The element's caret and selection go to the game, which draws them where the player put them;
+// a box holding a default opens with it selected, and an id's box asks for a Latin keyboard.
 'use strict';
 (function () {
   const margin = 8;        // CSS pixels between the box and the keyboard
@@ -33,6 +35,22 @@
     if (!box || composing) return;
     const kept = game().UTF8ToString(call('tm_keyboard_text', input.value));
     if (box && input.value !== kept) input.value = kept;
+    selection();
+  }
+
+  // The caret or selection, in characters (code points, as the game counts them) from the start.
+  function selection() {
+    if (!box || composing || document.activeElement !== input) return;
+    const chars = (end) => Array.from(input.value.slice(0, end)).length;
+    game()._tm_keyboard_selection(chars(input.selectionStart), chars(input.selectionEnd));
+  }
+
+  // An id's box: a Latin keyboard, no capitals or corrections; any other the page's own.
+  function hint(latin) {
+    input.inputMode = latin ? 'url' : 'text';
+    input.lang = latin ? 'en' : '';
+    input.setAttribute('autocapitalize', latin ? 'none' : 'off');
+    input.setAttribute('autocorrect', 'off');
   }
 
   function key(which) { if (box) game()._tm_keyboard_key(which); }  // 0 return, 1 escape
@@ -76,6 +94,8 @@
     input.addEventListener('compositionupdate', (e) => { if (box) call('tm_keyboard_compose', e.data || ''); });
     input.addEventListener('compositionend', () => { composing = false; take(); });
     input.addEventListener('blur', onBlur);
+    for (const type of ['select', 'keyup', 'pointerup']) input.addEventListener(type, selection);
+    document.addEventListener('selectionchange', selection);
     document.body.appendChild(input);
     return input;
   }
@@ -125,6 +145,7 @@
     const hit = places.find((b) => x >= b.left && x <= b.left + b.width && y >= b.top && y <= b.top + b.height);
     if (!hit) return;
     const el = element();
+    hint(hit.latin);
     Object.assign(el.style, {display: 'block', left: (r.left + hit.left * r.width) + 'px', top: (r.top + hit.top * r.height) + 'px',
                              width: (hit.width * r.width) + 'px', height: (hit.height * r.height) + 'px'});
     el.focus({preventScroll: true});
@@ -141,7 +162,7 @@
 
   window.tmKeyboard = {
     boxes(list) { places = list; },
-    open(left, top, width, height, text) {
+    open(left, top, width, height, text, hints = {}) {
       clearTimeout(early);
       early = null;
       const el = element();
@@ -150,10 +171,12 @@
       closing = false;
       keyboardSeen = false;
       el.value = text;
+      hint(hints.latin);
       el.style.display = 'block';
       place();
       el.focus({preventScroll: true});
-      el.setSelectionRange(text.length, text.length);
+      el.setSelectionRange(hints.selectAll ? 0 : text.length, text.length);
+      selection();
     },
     close() {
       if (!box) return;

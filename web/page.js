@@ -1,5 +1,5 @@
 // The page around the game: the services' settings (services.conf beside the page), the query of
-// a scripted play (script, story, clock, seed, save, services; live: the script plays on the
+// a scripted play (script, story, clock, seed, save, services, lang; live: the script plays on the
 // visible game at its frame rate, and the game goes on taking the player's input after it), a
 // restart as a reload that goes on with the rest of the script, and what a script hands to its
 // driver: "script exit N" on the console and in the title, and each "shot NAME" as a PNG
@@ -43,6 +43,39 @@
   TmPacks.begin({all: scripted && !query.has('live')});
   // ---- end of the game's files
 
+  // ---- the player's language and the browser's back
+  // A new save plays in the first of the browser's languages the game has an edition of, English
+  // when it has none of them; the game keeps it in the save and says which it plays in.
+  const editions = ['en', 'zh-Hant'];
+  function editionOf(tag) {
+    const parts = tag.toLowerCase().split(/[-_]/);
+    if (parts[0] === 'en') return 'en';
+    if (parts[0] === 'zh' && parts.slice(1).some((p) => ['hant', 'tw', 'hk', 'mo'].includes(p))) return 'zh-Hant';
+    return null;
+  }
+  const browserLanguage = (navigator.languages || [navigator.language || '']).map(editionOf).find(Boolean) || 'en';
+  function showLanguage(code) { document.documentElement.lang = code; }
+  showLanguage(browserLanguage);
+
+  // The phone's back gesture is the game's own back (a dialog closes, a thread goes to its list):
+  // the page keeps one entry of its own above where it was opened, and a back to below it goes to
+  // the game and the entry comes again. A browser that skips entries pushed without a touch gets
+  // it again at the next touch or key.
+  function keepBackEntry() {
+    if (!history.state || history.state.tmitter !== 'game') history.pushState({tmitter: 'game'}, '');
+  }
+  function startBack() {
+    if (!history.state || history.state.tmitter !== 'game') history.replaceState({tmitter: 'below'}, '');
+    keepBackEntry();
+    window.addEventListener('popstate', (e) => {
+      if (e.state && e.state.tmitter === 'game') return;  // forward, back onto the game's entry
+      Module._tm_page_back();
+      keepBackEntry();
+    });
+    for (const type of ['pointerdown', 'keydown']) window.addEventListener(type, keepBackEntry, {capture: true, passive: true});
+  }
+  // ---- end of the language and the back
+
   async function text(url) {
     const answer = await fetch(ownAddress(url), {cache: 'no-store'});
     if (!answer.ok) throw new Error(url + ': ' + answer.status);
@@ -55,6 +88,7 @@
     if (!query.has('live')) args.push('--headless');
     args.push('--script', '/run/script.tms');
     if (query.has('story')) args.push('--story', '/run/story.plist');
+    if (editions.includes(query.get('lang'))) args.push('--lang', query.get('lang'));
     const clock = pending ? pending.clock : query.get('clock');
     const seed = pending ? pending.seed : query.get('seed');
     if (clock !== null && clock !== undefined && Number(clock) >= 0) args.push('--clock', String(clock));
@@ -139,9 +173,12 @@
     printErr: (t) => console.error(t),
     onRuntimeInitialized() {
       window.tmitterFirstFrame = performance.now();
+      startBack();
       TmSave.start(() => Module.callMain(gameArguments()));
     },
     tmSaveName: save,
+    tmBrowserLanguage: browserLanguage,
+    tmShowLanguage(code) { window.tmitterLanguage = code; showLanguage(code); },  // the game's, for a driver too
     tmPersist: () => TmSave.persist(),
     tmPersistSoon: () => TmSave.keepSoon(),
     tmFinish(status) { finish(status); },

@@ -1,7 +1,9 @@
 // Text boxes: lengths in characters (Chinese and Japanese text, four-byte characters), the
-// composition of the input method, and what the delegate hears from focus to return.
+// composition of the input method, what the delegate hears from focus to return, and the caret
+// and selection the platform's input puts anywhere.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -150,4 +152,37 @@ TEST_F(UiTextField, PlaceholderShowsWhenEmptyAndTheCompositionInGrey) {
     TextField::onTextInput("ほむ");  // committed: the same colour as the rest
     EXPECT_EQ(field->getText(), "炎ほむ");
     EXPECT_EQ(field->getLabel()->getLetterColor(2), (Color3B{30, 30, 30}));
+}
+
+// The phone's input element lets the player put the caret anywhere, or select: the box draws the
+// caret there (only the columns at the old and the new place change), and a letter typed over a
+// selection replaces it. A selection past the text stops at its end.
+TEST_F(UiTextField, TheCaretIsDrawnWhereThePlatformPutsItAndTypingReplacesASelection) {
+    field->setTextColor({30, 30, 30});
+    field->setText("炎上中");
+    field->attachWithIME();
+    EXPECT_EQ(field->getSelectionStart(), 3u);
+    auto atEnd = video().draw(*scene);
+    TextField::onSelection(1, 1);
+    auto moved = video().draw(*scene);
+    auto& label = *field->getLabel();
+    auto column = [&](size_t i) { return 185 + 10 + label.getLetterX(i) * std::fabs(label.getScaleX()); };
+    bool atNew = false, elsewhere = false;
+    for (size_t i = 0; i < atEnd.size(); ++i) {
+        if (atEnd[i] == moved[i]) continue;
+        float x = float(i % 640);
+        bool nearNew = std::fabs(x - column(1)) <= 3, nearOld = std::fabs(x - column(3)) <= 3;
+        atNew = atNew || nearNew;
+        elsewhere = elsewhere || !(nearNew || nearOld);
+    }
+    EXPECT_TRUE(atNew) << "no caret drawn after the first letter";
+    EXPECT_FALSE(elsewhere) << "more changed than the caret";
+
+    TextField::onSelection(1, 3);
+    TextField::onTextInput("燈");
+    EXPECT_EQ(field->getText(), "炎燈");
+    EXPECT_EQ(field->getSelectionStart(), 2u);
+    TextField::onSelection(9, 5);
+    EXPECT_EQ(field->getSelectionStart(), 2u);
+    EXPECT_EQ(field->getSelectionEnd(), 2u);
 }

@@ -150,6 +150,42 @@ TEST_F(UiTouch, WidgetListensOnlyWhileOnTheRunningScene) {
     EXPECT_EQ(began, std::vector<std::string>{"b"});
 }
 
+// A small picture takes a fingertip's touch around it: the area grows evenly to the least size
+// asked (in design units, whatever the scale), never shrinks a larger picture, and where two
+// neighbours' areas meet the nearer picture takes the touch, even from the one drawn above.
+TEST_F(UiTouch, ALeastTouchSizeGrowsTheAreaAroundTheSmallPictureAndTheNearerPictureWins) {
+    auto small = add<Button>("small", {100, 100}, {40, 20});
+    small->setLeastTouchSize({60, 60});
+    auto scaled = add<Button>("scaled", {300, 100}, {20, 10});
+    scaled->setScale(2);  // drawn 40 x 20, as the small one
+    scaled->setLeastTouchSize({60, 60});
+    auto large = add<Button>("large", {100, 300}, {100, 100});
+    large->setLeastTouchSize({60, 60});
+    const struct {
+        Vec2 at;
+        const char* who;  // "" for nobody
+    } rows[] = {
+        {{120, 110}, "small"},  {{120, 81}, "small"},   {{91, 110}, "small"},   // on it, 19 below, 9 left
+        {{120, 79}, ""},        {{89, 110}, ""},                                  // beyond 60 x 60
+        {{320, 81}, "scaled"},  {{320, 79}, ""},
+        {{150, 299}, ""},       {{150, 350}, "large"},                            // a large one stays as drawn
+    };
+    for (const auto& r : rows) {
+        began.clear();
+        tap(r.at);
+        EXPECT_EQ(began, r.who[0] ? std::vector<std::string>{r.who} : std::vector<std::string>{})
+            << r.at.x << "," << r.at.y;
+    }
+    // A neighbour 10 above, drawn later (on top): the gap is split between the two pictures.
+    auto above = add<Button>("above", {100, 130}, {40, 20});
+    above->setLeastTouchSize({60, 60});
+    for (auto [y, who] : {std::pair{124.0f, "small"}, std::pair{126.0f, "above"}}) {
+        began.clear();
+        tap({120, y});
+        EXPECT_EQ(began, std::vector<std::string>{who}) << y;
+    }
+}
+
 namespace {
 class UiButtonPictures : public tmtest::HeadlessVideoTest {
 protected:

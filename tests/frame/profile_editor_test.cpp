@@ -85,7 +85,8 @@ TEST_F(ProfileEditor, BoxesStartWithTheStoredProfileAndTheirLimitsCountCharacter
         {0, "ab炎cdéf火g", "ab炎cdéf"},
         {0, "短", "短"},
         {1, "abcdefghijkl", "abcdefghij"},
-        {1, "炎上炎上炎上炎上炎上炎上", "homu_homu"},  // ten characters, but refused
+        {1, "炎上炎上炎上炎上炎上炎上", "炎上炎上炎上炎上炎上"},  // ten characters, refused, kept for mending
+        {1, "ｈｏｍｕ＿１２", "homu_12"},                  // a Chinese keyboard's full width, in half
     };
     for (const auto& r : rows) {
         auto field = box(r.tag);
@@ -122,16 +123,21 @@ TEST_F(ProfileEditor, TextFromTheInputMethodIsTakenOnReturn) {
     EXPECT_EQ(s.mUserName, "炎上中");
 }
 
-TEST_F(ProfileEditor, ARefusedIdShowsTheDefaultAgainAndOkStoresTheIdLastAccepted) {
+TEST_F(ProfileEditor, ARefusedIdStaysInItsBoxAndOkStoresNothingUntilItIsMended) {
     Common& s = openEditor();
     box(1)->typeAndReturn("good_id");
     EXPECT_EQ(s.mUserId, "good_id");
     box(1)->typeAndReturn("bad id");
-    EXPECT_EQ(box(1)->getText(), "homu_homu");
+    EXPECT_EQ(box(1)->getText(), "bad id");
     EXPECT_EQ(s.mUserId, "good_id");
     EXPECT_EQ(dialogs().back(), "res/DialogNormal.csb");
     closeMessage();
     box(0)->typeAndReturn("小燈");
+    pressOk();
+    EXPECT_EQ(dialogs().back(), "res/DialogNormal.csb") << "OK says the refusal again";
+    EXPECT_EQ(get(keys::userName), keys::userName.def);
+    closeMessage();
+    box(1)->typeAndReturn("good_id");
     pressOk();
     EXPECT_EQ(get(keys::userId), "good_id");
     EXPECT_EQ(get(keys::userName), "小燈");
@@ -140,18 +146,46 @@ TEST_F(ProfileEditor, ARefusedIdShowsTheDefaultAgainAndOkStoresTheIdLastAccepted
     EXPECT_NE(std::find(calls.begin(), calls.end(), "trackEvent(\"ユーザ情報\", \"変更\", \"名前:小燈\")"), calls.end());
 }
 
-TEST_F(ProfileEditor, OnFirstUseARefusedIdLeavesTheStoredOne) {
+TEST_F(ProfileEditor, ARefusedIdLeavesTheStoredOne) {
     set(keys::userId, "stored_id");
-    const char* refused[] = {"", "ｈｏｍｕ", "a b"};
-    for (const char* id : refused) {
-        SCOPED_TRACE(id);
+    const struct {
+        const char* typed;
+        const char* kept;  // in the box, to be mended
+    } refused[] = {{"", ""}, {"ｈｏｍｕ!", "homu!"}, {"a b", "a b"}};
+    for (const auto& [typed, kept] : refused) {
+        SCOPED_TRACE(typed);
         openEditor();
-        box(1)->typeAndReturn(id);
-        EXPECT_EQ(box(1)->getText(), "homu_homu");
+        box(1)->typeAndReturn(typed);
+        EXPECT_EQ(box(1)->getText(), kept);
         closeMessage();
         pressOk();
+        closeMessage();
         EXPECT_EQ(get(keys::userId), "stored_id");
+        EXPECT_EQ(dialogs().size(), 1u) << "the editor stays open";
     }
+}
+
+// A default is selected as its box opens, so the first letter typed replaces it; a name of the
+// player's own is typed after. The id's box asks for a Latin keyboard.
+TEST_F(ProfileEditor, ADefaultIsReplacedByTheFirstLetterTypedAndAGivenNameIsAppendedTo) {
+    const struct {
+        const char* stored;
+        const char* kept;
+    } rows[] = {{"炎", "燈"}, {"Blaze", "燈"}, {"小燈", "小燈燈"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored);
+        set(keys::userName, r.stored);
+        openEditor();
+        auto name = box(0);
+        name->attachWithIME();
+        eng::TextField::onTextInput("燈");
+        EXPECT_EQ(name->getText(), r.kept);
+        name->confirm();
+    }
+    openEditor();
+    box(1)->attachWithIME();
+    eng::TextField::onKey(eng::TextField::Key::Backspace);
+    EXPECT_EQ(box(1)->getText(), "") << "the default id, selected, is cleared at once";
 }
 
 // The tap on OK ends the editing of a box, which enters what the box shows, as a phone's

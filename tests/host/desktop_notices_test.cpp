@@ -292,6 +292,40 @@ TEST(WindowEvents, MappingIsNotLeavingTheScreenAndACoveredWindowStaysInTheForegr
     }
 }
 
+// Escape and a phone's back key are the player's back, unless a text box takes the key (Escape
+// then puts the box's text back); a held key's repeats are not more backs.
+TEST(WindowEvents, EscapeAndTheBackKeyAreThePlayersBackUnlessABoxTakesThem) {
+    struct Row {
+        const char* what;
+        SDL_Keycode key;
+        bool repeat, boxFocused;
+        int backs;
+    } rows[] = {
+        {"escape", SDLK_ESCAPE, false, false, 1},
+        {"the back key", SDLK_AC_BACK, false, false, 1},
+        {"escape held", SDLK_ESCAPE, true, false, 0},
+        {"escape into a box", SDLK_ESCAPE, false, true, 0},
+        {"another key", SDLK_a, false, false, 0},
+    };
+    for (auto& row : rows) {
+        eng::Application app;
+        std::string error;
+        ASSERT_TRUE(app.init(eng::AppConfig{}, &error)) << error;
+        int backs = 0;
+        app.onBack = [&] { ++backs; };
+        app.onTextEvent = [&](const SDL_Event&) { return row.boxFocused; };
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = row.key;
+        e.key.repeat = row.repeat ? 1 : 0;
+        SDL_PushEvent(&e);
+        int frames = 0;
+        app.run([&](float) { if (++frames == 3) app.quit(); }, [] { return true; });
+        EXPECT_EQ(backs, row.backs) << row.what;
+    }
+}
+
 // A window that is not in front announces the answers as the game away would, and withdraws them
 // when it comes back; the game itself never went to the background.
 class CoveredWindow : public tmtest::FeedWorld {};

@@ -1,7 +1,10 @@
 // My page: the player's icon, name and id; the three switches, stored at once, with the tap sound
 // of the effect switch following the old setting; the service buttons and what they ask of the
-// host; the official-account invitation on the first visit after the tutorial.
+// host; the official-account invitation on the first visit after the tutorial; a fingertip's
+// touch around the small buttons.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "screens/tm_my_page_scene.hpp"
 #include "support/screen_world.hpp"
@@ -123,6 +126,30 @@ TEST_F(MyPage, TheOfficialAccountIsOfferedOnceAfterTheTutorial) {
     EXPECT_TRUE(get(keys::officialTwitter));
     openPage();
     EXPECT_EQ(dialogs(), std::vector<std::string>{});
+}
+
+// The small buttons take a fingertip's touch (72 design units, 44 CSS pixels on a phone) around
+// their pictures: a touch just below the picture works, one below the fingertip's reach does not
+// (the switch below, nearer then, may take it).
+TEST_F(MyPage, SmallButtonsTakeAFingertipJustOutsideTheirPictures) {
+    openPage();
+    auto touchBelow = [&](const std::string& name, float by) {
+        auto box = find(name)->getWorldBoundingBox();
+        eng::Vec2 at{box.minX() + box.size.width / 2, box.minY() - by};
+        auto& touches = eng::Director::get().touches();
+        touches.began(at);
+        touches.ended(at);
+    };
+    auto reach = [&](const std::string& name) { return (kFingerTouch.height - find(name)->getWorldBoundingBox().size.height) / 2; };
+    ASSERT_GT(reach("btnSe"), 4) << "the switch's picture is lower than a fingertip";
+    touchBelow("btnSe", reach("btnSe") + 3);
+    EXPECT_TRUE(get(keys::seOn)) << "beyond the fingertip's reach";
+    touchBelow("btnSe", reach("btnSe") - 3);
+    EXPECT_FALSE(get(keys::seOn));
+    ASSERT_GT(reach("btnTwitter"), 4);
+    touchBelow("btnTwitter", reach("btnTwitter") - 3);
+    auto calls = host.callTexts();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](auto& c) { return c.rfind("showShareDialog(", 0) == 0; }));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // types Chinese, a composition of the input method, an emoji, a bidi mark and more than the box
 // holds, through the element as the device's keyboard would; with the keyboard up (a smaller
 // visual viewport) the box stays above it, and the game goes back when it closes. Return and
-// leaving the element confirm; OK stores both entries, which the editor opened again shows.
+// leaving the element confirm; OK stores both entries, which the editor opened again shows. The
+// default name and id open selected, so that what is typed replaces them; the caret the player
+// moves is drawn where it is; the id's box asks for a Latin keyboard.
 //
 //   node keyboard.mjs [--game DIR]
 import {launchChromium} from './browser.mjs';
@@ -18,8 +20,8 @@ const idBox = {x: 326, y: 951, w: 270, h: 56};
 const okButton = {x: 320, y: 425};
 const profileButton = {x: 590, y: 852};  // my page's, right-aligned at 610
 
-const typedName = '炎炎上日本😀超';  // "炎" and what was typed, without the mark, cut to 7
-const typedId = 'homu_homua';       // "homu_homu" and "abc", cut to 10
+const typedName = '炎上日本😀超過';  // what was typed over the default "炎", without the mark, cut to 7
+const typedId = 'abc';              // typed over the default "homu_homu"
 
 async function canvasRect(page) {
   return page.evaluate(() => {
@@ -43,6 +45,7 @@ async function field(page) {
     if (!e) return {shown: false, focused: false};
     const r = e.getBoundingClientRect(), style = getComputedStyle(e);
     return {shown: style.display !== 'none', focused: document.activeElement === e, value: e.value,
+            selection: [e.selectionStart, e.selectionEnd], inputMode: e.inputMode,
             left: r.left, top: r.top, width: r.width, height: r.height, fontSize: parseFloat(style.fontSize)};
   });
 }
@@ -85,12 +88,12 @@ async function boxPicture(page) {
                           captureBeyondViewport: false});
 }
 
-async function shownInBox(page, before) {
+async function shownInBox(page, before, what = 'the box does not show the composition') {
   for (let i = 0; i < 50; ++i) {
     await pause(100);
     if ((await boxPicture(page)) !== before) return;
   }
-  fail('the box does not show the composition');
+  fail(what);
 }
 
 // The keyboard comes up: what is left of the screen, the visual viewport, is `height` tall.
@@ -137,7 +140,9 @@ async function typeName(page, cdp) {
   await touchBox(page, nameBox);
   if ((await page.evaluate(() => window.tmFocusedInTouch)) !== 'tmitter-keyboard')
     fail('the touch on the box did not focus the element while it was handled: Safari would open no keyboard');
-  await typingInto(page, '炎');
+  const opened = await typingInto(page, '炎');
+  if (opened.selection.join() !== '0,1') fail(`the default name is not selected (${opened.selection})`);
+  if (opened.inputMode === 'url') fail('the name box asks for a Latin keyboard');
   await checkOver(page, nameBox);
   await keyboardUp(page, 150);
   const f = await checkOver(page, nameBox);
@@ -152,6 +157,9 @@ async function typeName(page, cdp) {
   await cdp.send('Input.insertText', {text: '😀\u200F超過上限'});
   const typed = (await field(page)).value;
   if (typed !== typedName) fail(`the box kept "${typed}", not "${typedName}"`);
+  const atEnd = await boxPicture(page);
+  await page.evaluate(() => document.activeElement.setSelectionRange(2, 2));  // the player moves the caret
+  await shownInBox(page, atEnd, 'the drawn caret did not follow the element\'s');
   await page.keyboard.press('Enter');
   await closed(page);
   await keyboardDown(page);
@@ -161,7 +169,8 @@ async function typeName(page, cdp) {
 
 async function typeId(page, cdp) {
   await touchBox(page, idBox);
-  await typingInto(page, 'homu_homu');
+  const opened = await typingInto(page, 'homu_homu');
+  if (opened.inputMode !== 'url') fail(`the id box does not ask for a Latin keyboard (inputmode "${opened.inputMode}")`);
   await checkOver(page, idBox);
   await cdp.send('Input.insertText', {text: 'abc'});
   await page.evaluate(() => document.activeElement.blur());  // the keyboard's own done
@@ -192,6 +201,8 @@ async function main() {
     await page.evaluateOnNewDocument(() => window.addEventListener('touchend', () => {
       window.tmFocusedInTouch = document.activeElement ? document.activeElement.id : '';
     }, {passive: true}));
+    // A Traditional Chinese phone: the game starts in Chinese, with its default name "炎".
+    await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', {get: () => ['zh-TW']}));
     const cdp = await page.createCDPSession();
     await openEditor(page, base);
     await typeName(page, cdp);

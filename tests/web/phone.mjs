@@ -1,8 +1,9 @@
 // The page on an emulated phone: a touch screen, a phone's viewport at three device pixels to
 // the CSS pixel. The game fills the screen in its proportions at the device's pixel ratio; on a
 // timeline brought up by a live script (scripts/phone_feed.tms), a drag through the browser's own
-// touch events scrolls the list and a touch tap on a post changes the screen; and once the page
-// has been loaded it loads again with its server gone, from its service worker.
+// touch events scrolls the list and a touch tap on a post changes the screen; the phone's back
+// gesture then is the game's own back, twice, and never leaves the page; and once the page has
+// been loaded it loads again with its server gone, from its service worker.
 //
 //   node phone.mjs [--game DIR]
 import {launchChromium} from './browser.mjs';
@@ -28,6 +29,28 @@ async function checkTap(page) {
   const {box} = await canvasShot(page);
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   if (!(await changes(page, before))) fail('a touch tap did not change the screen');
+  return before;
+}
+
+// The browser's back (a phone's back gesture): the thread goes back to the timeline, whose
+// picture comes again, and a second back on the timeline changes nothing; the page stays.
+async function checkBack(page, timeline) {
+  const address = page.url();
+  const back = async () => {
+    await page.evaluate(() => new Promise((resolve) => {
+      window.addEventListener('popstate', () => setTimeout(resolve), {once: true});
+      history.back();
+    }));
+    if (page.url() !== address) fail('the back gesture left the game for ' + page.url());
+    const kept = await page.evaluate(() => history.state && history.state.tmitter);
+    if (kept !== 'game') fail('the page did not keep its entry for the next back');
+  };
+  await atRest(page);
+  await back();
+  if ((await atRest(page)) !== timeline) fail('back on a thread did not bring the timeline again');
+  await back();
+  if ((await atRest(page)) !== timeline) fail('back on the timeline changed the screen');
+  if (!(await page.evaluate(() => window.tmitterFirstFrame !== undefined))) fail('the page was loaded anew');
 }
 
 // The network goes away with the server itself: this Chromium no longer takes the protocol's
@@ -51,7 +74,7 @@ async function main() {
     await openFeed(page, base, 'phone-feed-' + process.pid);
     await checkScreen(page, 'phone');
     await checkDrag(page);
-    await checkTap(page);
+    await checkBack(page, await checkTap(page));
     await page.goto(base + '?save=phone-' + process.pid);
     await started(page);
     await checkOffline(page, server);
