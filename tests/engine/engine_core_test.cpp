@@ -168,6 +168,25 @@ TEST_F(EngineCore, WorkerPostsRunOnTheMainThreadAtTheNextFrame) {
     EXPECT_LT(postAt, stepAt) << "the queue runs before the scheduled steps";
 }
 
+// In the background the steps stand still, but what another thread handed over still runs, and
+// the loop is told not to sleep while it waits.
+TEST_F(EngineCore, AStoppedFrameLoopStillRunsTheQueue) {
+    int steps = 0, posts = 0;
+    auto node = Node::create();
+    scene->addChild(node);
+    node->schedule([&](float) { ++steps; }, "step", 0, 0, 0);
+    Director::get().stopAnimation();
+    EXPECT_GT(Director::get().secondsToNextStep(), 1.0) << "nothing due in the background";
+    std::thread([&] { Director::get().mainQueue().post([&] { ++posts; }); }).join();
+    EXPECT_EQ(Director::get().secondsToNextStep(), 0.0) << "work is waiting";
+    frames(3);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(steps, 0);
+    Director::get().startAnimation();
+    frames(1);
+    EXPECT_EQ(steps, 1);
+}
+
 TEST_F(EngineCore, TouchesGoToTheTopmostAndStopAtASwallower) {
     auto makeArea = [&](const std::string& name, int z, bool swallow, std::vector<std::string>& log) {
         auto n = Node::create();

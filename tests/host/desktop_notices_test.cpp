@@ -227,6 +227,50 @@ TEST_F(DesktopNotices, AClickReachesTheGameOnTheMainThreadWithTheFollowerNumber)
     EXPECT_EQ(std::count(opened.begin(), opened.end(), 5), long(opened.size())) << "only follower 5's thread";
 }
 
+// The window's own loop, minimised: the game stands still, yet a click on a notice reaches it in
+// the same moment, without the player restoring the window first.
+TEST_F(DesktopNotices, AClickWhileTheWindowIsMinimisedReachesTheGameThroughItsOwnLoop) {
+    NoticeServer server(false);
+    ASSERT_TRUE(server.owned());
+    eng::Application app;
+    std::string error;
+    ASSERT_TRUE(app.init(eng::AppConfig{}, &error)) << error;
+    app.onBackground = [] { eng::Director::get().stopAnimation(); };
+    app.onForeground = [] { eng::Director::get().startAnimation(); };
+    std::vector<int> opened;
+    bool openedInBackground = false;
+    {
+        host::DesktopHost desktop;
+        host::Host::Callbacks callbacks;
+        callbacks.noticeOpened = [&](int id) {
+            opened.push_back(id);
+            openedInBackground = eng::Director::get().isAnimationStopped();
+            app.raiseWindow();
+            app.quit();
+        };
+        desktop.setCallbacks(callbacks);
+        desktop.showLocalNotification("a", 0, 4);
+        ASSERT_EQ(server.awaitNotices(1).size(), 1u);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (auto id : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = Uint8(id);
+            SDL_PushEvent(&e);
+        }
+        int frames = 0;
+        app.run([&](float) {
+            ++frames;
+            // The server's answer naming the notice may still be on its way: the player clicks again.
+            if (eng::Director::get().isAnimationStopped()) server.click(1);
+            if (frames > 20) app.quit();
+        });
+    }
+    ASSERT_FALSE(opened.empty()) << "the click never reached the game while minimised";
+    EXPECT_EQ(opened[0], 4);
+    EXPECT_TRUE(openedInBackground) << "handled only once the window came back";
+}
+
 TEST_F(DesktopNotices, AServerThatNeverAnswersDoesNotHoldTheClose) {
     NoticeServer server(true);
     ASSERT_TRUE(server.owned());
