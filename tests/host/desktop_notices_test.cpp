@@ -81,6 +81,12 @@ public:
         g_main_context_unref(mContext);
     }
     bool owned() const { return mOwned; }
+    // Waits for the count of CloseNotification calls; the server's numbers they closed.
+    std::vector<unsigned> awaitCloses(size_t count) {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return mClosed.size() >= count; });
+        return mClosed;
+    }
     // Waits for the count of Notify calls; a copy of what came.
     std::vector<Notice> awaitNotices(size_t count) {
         std::unique_lock<std::mutex> lock(mMutex);
@@ -142,6 +148,12 @@ private:
             mNotices.push_back(n);
             mChanged.notify_all();
         }
+        if (method == "CloseNotification") {
+            guint32 id = 0;
+            g_variant_get(params, "(u)", &id);
+            mClosed.push_back(id);
+            mChanged.notify_all();
+        }
         if (mHang) {
             mHeld.push_back(G_OBJECT(g_object_ref(inv)));
             return;
@@ -160,6 +172,7 @@ private:
     bool mOwned = false;
     std::string mCaller;
     std::vector<Notice> mNotices;
+    std::vector<unsigned> mClosed;
     std::vector<GObject*> mHeld;
 };
 
@@ -225,6 +238,27 @@ TEST_F(DesktopNotices, AClickReachesTheGameOnTheMainThreadWithTheFollowerNumber)
     }
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(std::count(opened.begin(), opened.end(), 5), long(opened.size())) << "only follower 5's thread";
+}
+
+// A game that ends takes its notices from the desktop: a click on one would lead nowhere. One
+// withdrawn before the end is not withdrawn twice, and one not yet due never shows.
+TEST_F(DesktopNotices, TheGameTakesItsNoticesWithItWhenItEnds) {
+    NoticeServer server(false);
+    ASSERT_TRUE(server.owned());
+    {
+        host::DesktopHost desktop;
+        desktop.showLocalNotification("a", 0, 1);
+        desktop.showLocalNotification("b", 0, 2);
+        desktop.showLocalNotification("c", 0, 3);
+        ASSERT_EQ(server.awaitNotices(3).size(), 3u);
+        desktop.cancelLocalNotification(2);
+        ASSERT_EQ(server.awaitCloses(1).size(), 1u);
+        desktop.showLocalNotification("later", 3600, 4);
+    }
+    auto closed = server.awaitCloses(3);
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(closed, (std::vector<unsigned>{1, 2, 3}));
+    EXPECT_EQ(server.awaitNotices(0).size(), 3u) << "the notice not yet due was shown";
 }
 
 // The window's own loop, minimised: the game stands still, yet a click on a notice reaches it in
