@@ -38,6 +38,7 @@
 #include "app/web_page.hpp"
 #include "host/web_host.hpp"
 #else
+#include "app/save_lock.hpp"
 #include "app/window_notices.hpp"
 #include "host/desktop_host.hpp"
 #endif
@@ -238,6 +239,9 @@ int startGame(Session& s) {
         std::fprintf(stderr, "tmitter: %s\n", error.c_str());
         return 1;
     }
+    application.onDisplayLost = [&s] {
+        if (s.store) s.store->sync();
+    };
     application.onWheel = eng::ScrollView::wheelAt;
     application.onTextEvent = eng::TextField::handleEvent;
     s.store = openStore(s.dataDir, s.options.storeFaults);
@@ -314,6 +318,20 @@ int loadScript(Session& s) {
 }
 
 #ifndef __EMSCRIPTEN__
+// One game per save: a second game on it says so and brings the first to the front. 0 when this
+// game holds the save, else the exit status.
+int lockSave(Session& s) {
+    SaveLock::listenForRaise();  // before the lock is held: a request never ends the game
+    pid_t holder = 0;
+    s.saveLock = SaveLock::take(s.dataDir, &holder);
+    if (s.saveLock) return 0;
+    bool raised = SaveLock::askToRaise(holder);
+    std::string who = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
+    std::fprintf(stderr, "tmitter: another game is already playing on the save in %s%s%s\n", s.dataDir.c_str(),
+                 who.c_str(), raised ? "; its window comes to the front" : "");
+    return 1;
+}
+
 int play(Session& s) {
     eng::Application& application = s.application;
     auto& runner = s.runner;
@@ -324,6 +342,10 @@ int play(Session& s) {
     }
     // A script in the window plays at the frame rate; the game alone sleeps while nothing moves.
     application.run([&](float dt) {
+        if (SaveLock::raiseAsked()) {
+            eng::log("another game was started on this save: this one comes to the front");
+            application.raiseWindow();
+        }
         if (runner && !runner->tick(dt) && runner->status() != 0) application.quit();
     }, [&] { return runner && !runner->finished(); });
     return runner ? runner->status() : 0;
@@ -341,6 +363,9 @@ int launch(const Options& options) {
     if (!options.testScene && !storyIsPlayable(options)) return 2;
     session->options = options;
     session->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+#ifndef __EMSCRIPTEN__
+    if (int status = lockSave(*session)) return status;
+#endif
     std::string route = options.at.empty() ? "" : routeToBeat(options, session->dataDir);
     if (!options.at.empty() && route.empty()) return 2;
     if (int status = startGame(*session)) return status;

@@ -3,10 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +31,10 @@
 #endif
 
 namespace eng {
+
+namespace {
+Application* gWatched = nullptr;  // the one window whose display is watched
+}
 
 Application::~Application() { shutdown(); }
 
@@ -63,6 +71,7 @@ bool Application::init(const AppConfig& config, std::string* error) {
         return false;
     }
     if (!config.headless) placeWindow();
+    if (!config.headless) watchDisplay();
     Uint32 rflags = config.headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
     mSdlRenderer = SDL_CreateRenderer(mWindow, -1, rflags);
     if (!mSdlRenderer) mSdlRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -80,6 +89,7 @@ bool Application::init(const AppConfig& config, std::string* error) {
 void Application::shutdown() {
     if (!mStarted) return;
     mStarted = false;
+    if (gWatched == this) gWatched = nullptr;
     Director::destroy();
     SpriteFrameCache::get().clear();  // cached pictures belong to the renderer: they go before it
     TextureCache::get().clear();
@@ -168,6 +178,44 @@ void Application::keepPlace() const {
     }
     std::filesystem::rename(temp, mConfig.placeFile, ec);
     if (ec) log("the window's place cannot be kept in %s", mConfig.placeFile.c_str());
+}
+
+// ---- the display going away
+
+namespace {
+
+#ifndef __EMSCRIPTEN__
+// The X library calls this when the connection to the display breaks, and ends the process if it
+// returns: the game keeps its save first, and nothing afterwards touches the window.
+[[noreturn]] int displayLost(void*) {
+    std::fprintf(stderr, "tmitter: the display has gone; the game is kept and ends\n");
+    if (gWatched) {
+        gWatched->setBackground(true);  // the game leaves the screen, as when the window closes
+        if (gWatched->onDisplayLost) gWatched->onDisplayLost();
+    }
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+#endif
+}  // namespace
+
+// Under X the game learns of a lost display through the X library's handler of a broken
+// connection, which SDL leaves at its default (exit() from inside the library, with the save's
+// writer still running). The library is the one SDL has already loaded.
+void Application::watchDisplay() {
+#ifndef __EMSCRIPTEN__
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    auto setHandler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setHandler) {
+        gWatched = this;
+        setHandler(displayLost);
+    }
+    dlclose(x11);  // SDL still holds the library
+#endif
 }
 
 void Application::step(float dt) { Director::get().step(dt); }

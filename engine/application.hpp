@@ -73,6 +73,9 @@ public:
     // on the screen: not the background, but the player may not see it.
     std::function<void(bool inFront)> onFront;
     void raiseWindow();  // brings the window to the front, restored and focused
+    // The display has gone (its server ended): after onBackground, the game keeps what it must,
+    // then the process ends at once with status 1, for nothing of the window can be used any more.
+    std::function<void()> onDisplayLost;
     // Input that widgets consume; set by whoever provides scroll views and text boxes.
     std::function<void(Vec2 point, float dy)> onWheel;
     std::function<void(const SDL_Event&)> onTextEvent;
@@ -82,6 +85,7 @@ private:
     void waitForEvents(double seconds);
     double sleepAfterFrame(const std::function<bool()>& wantsFrames, double spent) const;
     void placeWindow();
+    void watchDisplay();
     void keepPlace() const;
     void windowEvent(int event);
     void settleWindow();  // after a batch of events: what the window's events came to

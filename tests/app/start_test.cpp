@@ -2,10 +2,19 @@
 // named by the file as given and the place in it, before anything is shown.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
 
+#include <unistd.h>
+
+#include <memory>
+
+#include "engine/sqlite_store.hpp"
 #include "support/run_game.hpp"
 
 namespace {
@@ -78,4 +87,84 @@ TEST(Start, AMissingOrOversizedStoryIsRefusedBeforeItIsRead) {
 
     r = tmtest::playScript("expect-screen 0\n", "--story " + kFixtures + "/story/mini.plist");
     EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// One game per save: a second game on the same data folder says so and ends, and the first, in its
+// window, is brought to the front; once the first has ended the save is free again.
+TEST(Start, ASecondGameOnTheSameSaveStepsAsideAndRaisesTheFirst) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tm-twice-XXXXXX").string();
+    std::filesystem::path dir = mkdtemp(tmpl.data());
+    std::string data = (dir / "data").string();
+    std::ofstream(dir / "long.tms") << "wait 120\n";
+    std::ofstream(dir / "short.tms") << "wait 1\n";
+    auto output = [&](const char* name) {
+        std::stringstream text;
+        text << std::ifstream(dir / name).rdbuf();
+        return text.str();
+    };
+    auto eventually = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 600 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL="};
+    {
+        child::Process first({{TM_TMITTER, "--data-dir", data, "--script", (dir / "long.tms").string()},
+                              (dir / "first.txt").string(), env, {}});
+        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(data + "/save.db"); })) << output("first.txt");
+        child::Process second({{TM_TMITTER, "--headless", "--data-dir", data, "--script", (dir / "short.tms").string()},
+                               (dir / "second.txt").string(), env, {}});
+        EXPECT_EQ(second.wait(), 1);
+        EXPECT_NE(output("second.txt").find("another game is already playing on the save in " + data), std::string::npos)
+            << output("second.txt");
+        EXPECT_NE(output("second.txt").find("its window comes to the front"), std::string::npos) << output("second.txt");
+        EXPECT_TRUE(eventually([&] { return output("first.txt").find("this one comes to the front") != std::string::npos; }))
+            << output("first.txt");
+        EXPECT_TRUE(first.running()) << "the request ended the first game";
+        first.stop();
+    }
+    child::Process third({{TM_TMITTER, "--headless", "--data-dir", data, "--script", (dir / "short.tms").string()},
+                          (dir / "third.txt").string(), env, {}});
+    EXPECT_EQ(third.wait(), 0) << output("third.txt");
+    std::filesystem::remove_all(dir);
+}
+
+// The display's server ends under a game in a window: the game leaves the screen as when its
+// window closes (the time it left kept in the save) and the process ends at once, save released.
+TEST(Start, AGameWhoseDisplayIsLostKeepsItsSaveAndEnds) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tm-display-XXXXXX").string();
+    std::filesystem::path dir = mkdtemp(tmpl.data());
+    std::string data = (dir / "data").string();
+    auto eventually = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    // A display number of this run's own; one another program holds is passed over.
+    std::unique_ptr<child::Process> server;
+    std::string display;
+    for (int n = 100 + getpid() % 800, tries = 0; tries < 20 && display.empty(); ++n, ++tries) {
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (std::filesystem::exists(socket)) continue;
+        server = std::make_unique<child::Process>(
+            std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(n), "-nolisten", "tcp", "-screen", "0", "640x1136x24"},
+            (dir / "xvfb.txt").string());
+        if (eventually([&] { return std::filesystem::exists(socket) || server->ended(); }) && !server->ended())
+            display = ":" + std::to_string(n);
+    }
+    ASSERT_FALSE(display.empty()) << "no display could be started";
+    std::ofstream(dir / "long.tms") << "wait 120\n";
+    child::Process game({{TM_TMITTER, "--data-dir", data, "--script", (dir / "long.tms").string()}, (dir / "game.txt").string(),
+                         {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL="}, {}});
+    std::string save = data + "/save.db";
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(save) || game.ended(); }) && !game.ended());
+    server->stop();
+    EXPECT_TRUE(eventually([&] { return game.ended(); })) << "the game lived on without its display";
+    EXPECT_EQ(game.wait(), 1);
+    std::stringstream out;
+    out << std::ifstream(dir / "game.txt").rdbuf();
+    EXPECT_NE(out.str().find("the display has gone"), std::string::npos) << out.str();
+    auto kept = eng::SqliteStore::open(save);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->getBool("did_enter_background", false)) << "the game did not leave the screen first";
+    std::filesystem::remove_all(dir);
 }
