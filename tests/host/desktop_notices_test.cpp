@@ -94,19 +94,26 @@ public:
         return mNotices;
     }
     // The player clicks the notice the server numbered `id`: the signal goes to the game's connection.
-    void click(unsigned id) {
+    void click(unsigned id) { emit("ActionInvoked", g_variant_new("(us)", id, "default")); }
+    // The player dismisses it on the desktop (reason 2).
+    void dismiss(unsigned id) { emit("NotificationClosed", g_variant_new("(uu)", id, 2u)); }
+    // Every call in order: "notify N" (the number given), "close N".
+    std::vector<std::string> calls() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mCalls;
+    }
+
+private:
+    void emit(const char* signal, GVariant* args) {
         std::string to;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             to = mCaller;
         }
         g_dbus_connection_emit_signal(mBus, to.c_str(), "/org/freedesktop/Notifications",
-                                      "org.freedesktop.Notifications", "ActionInvoked",
-                                      g_variant_new("(us)", id, "default"), nullptr);
+                                      "org.freedesktop.Notifications", signal, args, nullptr);
         g_dbus_connection_flush_sync(mBus, nullptr, nullptr);
     }
-
-private:
     void start() {
         mBus = g_dbus_connection_new_for_address_sync(
             getenv("DBUS_SESSION_BUS_ADDRESS"),
@@ -146,12 +153,14 @@ private:
             while (g_variant_iter_next(actions, "&s", &a)) n.actions.push_back(a);
             g_variant_iter_free(actions);
             mNotices.push_back(n);
+            mCalls.push_back("notify " + std::to_string(mNotices.size()));
             mChanged.notify_all();
         }
         if (method == "CloseNotification") {
             guint32 id = 0;
             g_variant_get(params, "(u)", &id);
             mClosed.push_back(id);
+            mCalls.push_back("close " + std::to_string(id));
             mChanged.notify_all();
         }
         if (mHang) {
@@ -173,6 +182,7 @@ private:
     std::string mCaller;
     std::vector<Notice> mNotices;
     std::vector<unsigned> mClosed;
+    std::vector<std::string> mCalls;
     std::vector<GObject*> mHeld;
 };
 
@@ -238,6 +248,38 @@ TEST_F(DesktopNotices, AClickReachesTheGameOnTheMainThreadWithTheFollowerNumber)
     }
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(std::count(opened.begin(), opened.end(), 5), long(opened.size())) << "only follower 5's thread";
+}
+
+// A notice of the same number replaces the one before, which is withdrawn first; one the player
+// dismissed on the desktop is forgotten, and never withdrawn again (the server may reuse its number).
+TEST_F(DesktopNotices, AReplacedNoticeIsWithdrawnFirstAndADismissedOneForgotten) {
+    NoticeServer server(false);
+    ASSERT_TRUE(server.owned());
+    std::vector<int> opened;
+    {
+        host::DesktopHost desktop;
+        host::Host::Callbacks callbacks;
+        callbacks.noticeOpened = [&](int id) { opened.push_back(id); };
+        desktop.setCallbacks(callbacks);
+        desktop.showLocalNotification("a", 0, 1);
+        ASSERT_EQ(server.awaitNotices(1).size(), 1u);
+        desktop.showLocalNotification("a again", 0, 1);
+        desktop.showLocalNotification("b", 0, 2);
+        ASSERT_EQ(server.awaitNotices(3).size(), 3u);
+        EXPECT_EQ(server.calls(), (std::vector<std::string>{"notify 1", "close 1", "notify 2", "notify 3"}));
+        server.dismiss(2);
+        // Signals come in order: once the click on notice 3 has reached the game, so has the dismissal.
+        for (int i = 0; i < 500 && opened.empty(); ++i) {
+            if (i % 20 == 0) server.click(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            eng::Director::get().mainQueue().drain();
+        }
+        ASSERT_EQ(opened, std::vector<int>{2});
+        desktop.cancelLocalNotification(1);
+        desktop.cancelLocalNotification(2);
+        ASSERT_EQ(server.awaitCloses(2).size(), 2u);
+    }
+    EXPECT_EQ(server.calls(), (std::vector<std::string>{"notify 1", "close 1", "notify 2", "notify 3", "close 3"}));
 }
 
 // A game that ends takes its notices from the desktop: a click on one would lead nowhere. One
