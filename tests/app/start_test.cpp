@@ -16,6 +16,7 @@
 
 #include "engine/sqlite_store.hpp"
 #include "support/run_game.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -50,6 +51,7 @@ const Refused kRefused[] = {
 
 TEST(Start, AStoryThatCannotBePlayedIsRefusedNamingTheFileAndThePlace) {
     const std::string mini = readMini();
+    tmtest::TempFolder dir("start");
     for (const Refused& r : kRefused) {
         SCOPED_TRACE(r.what);
         std::string text = mini;
@@ -57,7 +59,7 @@ TEST(Start, AStoryThatCannotBePlayedIsRefusedNamingTheFileAndThePlace) {
         ASSERT_NE(at, std::string::npos);
         ASSERT_EQ(text.find(r.find, at + 1), std::string::npos);
         text.replace(at, std::strlen(r.find), r.replace);
-        std::string broken = testing::TempDir() + "/broken_story.plist";
+        std::string broken = dir.file("broken_story.plist");
         std::ofstream(broken, std::ios::binary) << text;
 
         auto played = tmtest::playScript("wait 1\n", "--story " + broken);
@@ -77,13 +79,13 @@ TEST(Start, AMissingOrOversizedStoryIsRefusedBeforeItIsRead) {
     EXPECT_NE(r.output.find(missing + ": error: not found [TS0001]"), std::string::npos) << r.output;
 
     // A sparse file: 300 MB long, it takes no disk, and reading it would take a gigabyte of memory.
-    std::string huge = testing::TempDir() + "/huge_story.plist";
+    tmtest::TempFolder dir("start");
+    std::string huge = dir.file("huge_story.plist");
     std::ofstream(huge) << "<?xml version=\"1.0\"?>";
     std::filesystem::resize_file(huge, uintmax_t(300) << 20);
     r = tmtest::playScript("wait 1\n", "--story " + huge);
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find(huge + ": error: 300 MB, larger than a story file may be (32 MB) [TS0003]"), std::string::npos) << r.output;
-    std::filesystem::remove(huge);
 
     r = tmtest::playScript("expect-screen 0\n", "--story " + kFixtures + "/story/mini.plist");
     EXPECT_EQ(r.status, 0) << r.output;
