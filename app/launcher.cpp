@@ -228,12 +228,21 @@ std::unique_ptr<host::RecordingHost> makeHost(const Session& s) {
     return h;
 }
 
+#ifndef __EMSCRIPTEN__
+// The game's icon as the desktop draws it, beside the resources (installed as share/tmitter/packaging/).
+constexpr const char* kWindowIcon = "packaging/tmitter.svg";
+#endif
+
 // 0 once the first screen runs, else the exit status.
 int startGame(Session& s) {
     std::string error;
     eng::AppConfig config;
     config.headless = s.options.headless;
     config.placeFile = s.dataDir + "/window.txt";
+#ifndef __EMSCRIPTEN__
+    config.appId = host::DesktopNotices::kAppId;  // the menu entry's name: the desktop finds it by the window
+    config.iconFile = eng::FileUtils::get().fullPathFor(kWindowIcon);
+#endif
     eng::Application& application = s.application;
     if (!application.init(config, &error)) {
         std::fprintf(stderr, "tmitter: %s\n", error.c_str());

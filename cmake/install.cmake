@@ -40,6 +40,8 @@ install(FILES ${TM_PACKAGING}/${TM_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INST
 install(DIRECTORY ${TM_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor PATTERN icons.stamp EXCLUDE)
 install(FILES ${TM_PACKAGING}/tmitter.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${TM_APP_ID}.svg)
+# The window's own icon, read by the game from beside its resources.
+install(FILES ${TM_PACKAGING}/tmitter.svg DESTINATION ${TM_SHARE}/packaging)
 install(FILES ${TM_PACKAGING}/tmitter.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${TM_PACKAGING}/tmitter-story.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -54,6 +54,13 @@ bool Application::init(const AppConfig& config, std::string* error) {
     }
 #endif
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+#ifndef __EMSCRIPTEN__
+    // Read by SDL as the window is made; a name the player's environment gives wins.
+    if (!config.headless && !config.appId.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", config.appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.appId.c_str(), 0);
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("cannot start video: ") + SDL_GetError();
         return false;
@@ -61,16 +68,22 @@ bool Application::init(const AppConfig& config, std::string* error) {
     mStarted = true;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     TTF_Init();
-    Size d = Director::kDesignSize;
-    int w = config.headless ? int(d.width) : int(d.width * config.windowScale);
-    int h = config.headless ? int(d.height) : int(d.height * config.windowScale);
-    Uint32 flags = config.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    // The window is made hidden where it will stand, and shown once it has its size, place and
+    // icon: a window moved after it is shown is placed by the window manager, not by us.
+    SDL_Rect place = startingPlace();
+    Uint32 flags = SDL_WINDOW_HIDDEN | (config.headless ? 0 : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    mWindow = SDL_CreateWindow(config.title.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!mWindow) {
         if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
-    if (!config.headless) placeWindow();
+    if (!config.headless) {
+        Size d = Director::kDesignSize;
+        SDL_SetWindowMinimumSize(mWindow, int(std::lround(d.width * kSmallestWindowScale)),
+                                 int(std::lround(d.height * kSmallestWindowScale)));
+        setIcon();
+        SDL_ShowWindow(mWindow);
+    }
     if (!config.headless) watchDisplay();
     Uint32 rflags = config.headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
     mSdlRenderer = SDL_CreateRenderer(mWindow, -1, rflags);
@@ -80,7 +93,7 @@ bool Application::init(const AppConfig& config, std::string* error) {
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    mRenderer = std::make_unique<Renderer>(mSdlRenderer, d);
+    mRenderer = std::make_unique<Renderer>(mSdlRenderer, Director::kDesignSize);
     Director::get().setRenderer(mRenderer.get());
     mAudio->init(config.headless);
     return true;
@@ -137,25 +150,35 @@ std::optional<SDL_Rect> displayHolding(const Place& p) {
 }  // namespace
 
 // The size and place of the last run, fitted to the displays there are now; else the default size
-// in the middle.
-void Application::placeWindow() {
+// in the middle. Headless: the design size.
+SDL_Rect Application::startingPlace() const {
     Size d = Director::kDesignSize;
+    if (mConfig.headless) return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(d.width), int(d.height)};
+    SDL_Rect standard{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(d.width * mConfig.windowScale),
+                      int(d.height * mConfig.windowScale)};
     int minW = int(std::lround(d.width * kSmallestWindowScale)), minH = int(std::lround(d.height * kSmallestWindowScale));
-    SDL_SetWindowMinimumSize(mWindow, minW, minH);
     auto place = readPlace(mConfig.placeFile);
-    if (!place) return;
+    if (!place) return standard;
     auto display = displayHolding(*place);
     SDL_Rect room{0, 0, place->w, place->h};
     if (display) room = *display;
-    else SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(mWindow)), &room);
+    else SDL_GetDisplayUsableBounds(0, &room);
     int w = std::max(minW, std::min(place->w, room.w)), h = std::max(minH, std::min(place->h, room.h));
-    SDL_SetWindowSize(mWindow, w, h);
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    if (display) {  // wholly on that display, where it fits
-        x = std::clamp(place->x, room.x, std::max(room.x, room.x + room.w - w));
-        y = std::clamp(place->y, room.y, std::max(room.y, room.y + room.h - h));
+    if (!display) return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h};
+    // Wholly on that display, where it fits.
+    return {std::clamp(place->x, room.x, std::max(room.x, room.x + room.w - w)),
+            std::clamp(place->y, room.y, std::max(room.y, room.y + room.h - h)), w, h};
+}
+
+void Application::setIcon() {
+    if (mConfig.iconFile.empty()) return;
+    SDL_Surface* icon = IMG_Load(mConfig.iconFile.c_str());
+    if (!icon) {
+        log("no window icon: %s", IMG_GetError());
+        return;
     }
-    SDL_SetWindowPosition(mWindow, x, y);
+    SDL_SetWindowIcon(mWindow, icon);
+    SDL_FreeSurface(icon);
 }
 
 // A maximised, minimised or full-screen window keeps the place it had before.

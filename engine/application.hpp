@@ -10,6 +10,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace eng {
@@ -21,6 +22,10 @@ struct AppConfig {
     // Where the window's place and size are kept from one run to the next ("x y width height");
     // empty: always the default. A file that does not read so is ignored.
     std::string placeFile;
+    // The name the desktop knows the program by (its menu entry's): the window's class under X,
+    // its application id under Wayland. Empty: SDL's own choice.
+    std::string appId;
+    std::string iconFile;  // the window's icon, a picture SDL_image reads; empty or unreadable: none
 };
 
 // The window is never smaller than this share of the design size: the smallest text (18) stays 9
@@ -84,7 +89,8 @@ private:
     void handle(const SDL_Event& e);
     void waitForEvents(double seconds);
     double sleepAfterFrame(const std::function<bool()>& wantsFrames, double spent) const;
-    void placeWindow();
+    SDL_Rect startingPlace() const;
+    void setIcon();
     void watchDisplay();
     void keepPlace() const;
     void windowEvent(int event);

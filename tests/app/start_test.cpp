@@ -130,43 +130,92 @@ TEST(Start, ASecondGameOnTheSameSaveStepsAsideAndRaisesTheFirst) {
     std::filesystem::remove_all(dir);
 }
 
+namespace {
+
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done();
+}
+
+// An X display of this run's own (Xvfb, no window manager); a number another program holds is
+// passed over. name() is empty when none could be started.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const std::filesystem::path& dir) {
+        for (int n = 100 + getpid() % 800, tries = 0; tries < 20 && mName.empty(); ++n, ++tries) {
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (std::filesystem::exists(socket)) continue;
+            mServer = std::make_unique<child::Process>(
+                std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(n), "-nolisten", "tcp", "-screen", "0",
+                                         "1280x1200x24"},
+                (dir / "xvfb.txt").string());
+            if (eventually([&] { return std::filesystem::exists(socket) || mServer->ended(); }) && !mServer->ended())
+                mName = ":" + std::to_string(n);
+        }
+    }
+    const std::string& name() const { return mName; }
+    void end() { mServer->stop(); }
+
+private:
+    std::unique_ptr<child::Process> mServer;
+    std::string mName;
+};
+
+}  // namespace
+
 // The display's server ends under a game in a window: the game leaves the screen as when its
 // window closes (the time it left kept in the save) and the process ends at once, save released.
 TEST(Start, AGameWhoseDisplayIsLostKeepsItsSaveAndEnds) {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tm-display-XXXXXX").string();
-    std::filesystem::path dir = mkdtemp(tmpl.data());
-    std::string data = (dir / "data").string();
-    auto eventually = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return done();
-    };
-    // A display number of this run's own; one another program holds is passed over.
-    std::unique_ptr<child::Process> server;
-    std::string display;
-    for (int n = 100 + getpid() % 800, tries = 0; tries < 20 && display.empty(); ++n, ++tries) {
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (std::filesystem::exists(socket)) continue;
-        server = std::make_unique<child::Process>(
-            std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(n), "-nolisten", "tcp", "-screen", "0", "640x1136x24"},
-            (dir / "xvfb.txt").string());
-        if (eventually([&] { return std::filesystem::exists(socket) || server->ended(); }) && !server->ended())
-            display = ":" + std::to_string(n);
-    }
-    ASSERT_FALSE(display.empty()) << "no display could be started";
-    std::ofstream(dir / "long.tms") << "wait 120\n";
-    child::Process game({{TM_TMITTER, "--data-dir", data, "--script", (dir / "long.tms").string()}, (dir / "game.txt").string(),
-                         {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL="}, {}});
+    tmtest::TempFolder dir("display");
+    std::string data = dir.file("data");
+    VirtualDisplay display(dir.path());
+    ASSERT_FALSE(display.name().empty()) << "no display could be started";
+    std::ofstream(dir.file("long.tms")) << "wait 120\n";
+    child::Process game({{TM_TMITTER, "--data-dir", data, "--script", dir.file("long.tms")}, dir.file("game.txt"),
+                         {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL="}, {}});
     std::string save = data + "/save.db";
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(save) || game.ended(); }) && !game.ended());
-    server->stop();
+    display.end();
     EXPECT_TRUE(eventually([&] { return game.ended(); })) << "the game lived on without its display";
     EXPECT_EQ(game.wait(), 1);
     std::stringstream out;
-    out << std::ifstream(dir / "game.txt").rdbuf();
+    out << std::ifstream(dir.file("game.txt")).rdbuf();
     EXPECT_NE(out.str().find("the display has gone"), std::string::npos) << out.str();
     auto kept = eng::SqliteStore::open(save);
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->getBool("did_enter_background", false)) << "the game did not leave the screen first";
-    std::filesystem::remove_all(dir);
+}
+
+// Under X the window names itself as the menu entry does (its class is the entry's
+// StartupWMClass), carries the game's icon, and opens where the player left it.
+TEST(Start, TheWindowIsKnownToTheDesktopByTheMenuEntryAndOpensWhereItWasLeft) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xprop"))
+        GTEST_SKIP() << "no Xvfb or xprop";
+    tmtest::TempFolder dir("window");
+    std::string data = dir.file("data");
+    std::filesystem::create_directories(data);
+    std::ofstream(data + "/window.txt") << "200 150 420 746\n";
+    VirtualDisplay display(dir.path());
+    ASSERT_FALSE(display.name().empty()) << "no display could be started";
+    std::ofstream(dir.file("long.tms")) << "wait 120\n";
+    child::Process game({{TM_TMITTER, "--data-dir", data, "--script", dir.file("long.tms")}, dir.file("game.txt"),
+                         {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL=",
+                          }, {}});
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(data + "/save.db") || game.ended(); }) && !game.ended());
+    std::string x = " -display " + display.name() + " -name Tmitter";
+    tmtest::Played props;
+    ASSERT_TRUE(eventually([&] { return (props = tmtest::runCommand("xprop" + x + " -f _NET_WM_ICON 32c WM_CLASS _NET_WM_ICON")).status == 0; }))
+        << props.output;
+    std::stringstream entry;
+    entry << std::ifstream(std::string(TM_FIXTURES) + "/../../packaging/com.example.tmitter.desktop").rdbuf();
+    EXPECT_NE(entry.str().find("\nStartupWMClass=com.example.tmitter\n"), std::string::npos) << entry.str();
+    EXPECT_NE(props.output.find("WM_CLASS(STRING) = \"com.example.tmitter\", \"com.example.tmitter\""), std::string::npos)
+        << props.output;
+    EXPECT_NE(props.output.find("_NET_WM_ICON(CARDINAL) = 256, 256, "), std::string::npos) << props.output.substr(0, 400);
+    tmtest::Played where = tmtest::runCommand("xwininfo" + x);
+    EXPECT_NE(where.output.find("Absolute upper-left X:  200"), std::string::npos) << where.output;
+    EXPECT_NE(where.output.find("Absolute upper-left Y:  150"), std::string::npos) << where.output;
+    EXPECT_NE(where.output.find("Width: 420"), std::string::npos) << where.output;
+    game.stop();
 }
