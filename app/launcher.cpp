@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -364,6 +365,12 @@ int play(Session& s) {
 }  // namespace
 
 int launch(const Options& options) {
+#ifndef __EMSCRIPTEN__
+    // The trace (every screen, sound and step) is the developer's: a player's terminal shows only
+    // the game's own messages. The page's trace goes to the browser's console, out of the way.
+    const char* asked = std::getenv("TMITTER_VERBOSE");
+    eng::setLogQuiet(!options.verbose && !(asked && *asked && std::string(asked) != "0"));
+#endif
     auto session = std::make_unique<Session>();  // its runtime first: everything below runs on it
     // Before SDL starts, which then leaves the two signals to the script.
     if (!options.script.empty()) ScriptRunner::stopOnSignals();

@@ -219,3 +219,26 @@ TEST(Start, TheWindowIsKnownToTheDesktopByTheMenuEntryAndOpensWhereItWasLeft) {
     EXPECT_NE(where.output.find("Width: 420"), std::string::npos) << where.output;
     game.stop();
 }
+
+// A player's terminal shows the game's own messages only; the trace of every screen and sound
+// comes with --verbose, or TMITTER_VERBOSE=1.
+TEST(Start, TheTraceIsQuietUnlessAskedFor) {
+    tmtest::TempFolder dir("verbose");
+    std::ofstream(dir.file("play.tms")) << "wait 4\n";
+    auto run = [&](const std::string& env, const std::string& option) {
+        return tmtest::runCommand("TMITTER_AD_CONFIG_URL= TMITTER_VERBOSE=" + env + " " + TM_TMITTER + " --headless " + option +
+                                  " --data-dir " + dir.file(option + env) + " --script " + dir.file("play.tms"));
+    };
+    const struct {
+        const char* env;
+        const char* option;
+        bool trace;
+    } rows[] = {{"", "", false}, {"0", "", false}, {"", "--verbose", true}, {"1", "", true}};
+    for (const auto& row : rows) {
+        tmtest::Played played = run(row.env, row.option);
+        SCOPED_TRACE(std::string("TMITTER_VERBOSE=") + row.env + " " + row.option);
+        EXPECT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("INFO: screen 0 -> 1") != std::string::npos, row.trace) << played.output;
+        EXPECT_EQ(played.output.find("INFO") != std::string::npos, row.trace) << played.output;
+    }
+}
