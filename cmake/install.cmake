@@ -59,6 +59,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.com/tmitter)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, graphviz")
+# The colour emoji face draws an emoji in a player's name in colour (without it, in the CJK face's
+# monochrome); graphviz serves only `tmitter-story graph`.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "graphviz")
 set(CPACK_GENERATOR DEB)
 include(CPack)
