@@ -53,18 +53,23 @@ TEST(StoryReload, ASoundStoryIsTakenAndABrokenOneRefusedWhileTheOldPlaysOn) {
     // The file is changed only once the game has run the lines before (what they print says so),
     // as an author saves between looks at the game.
     auto waitFor = [&](const std::string& text) {
-        for (int i = 0; i < 600 && readAll(log).find(text) == std::string::npos; ++i) usleep(100000);
+        for (int i = 0; i < 600 && readAll(log).find(text) == std::string::npos && !game.ended(); ++i) usleep(100000);
     };
-    send("set bool show_opening true\nwait 9\nexpect-screen 6\nreload-story taken\n");
+    send("set bool show_opening true\nwait 9\nexpect-screen 6\nexpect-words First tmeet of follower 1\nmeasure opened\n");
+    waitFor("measure opened");
+    std::string edited = mini;
+    edited.replace(edited.find("First tmeet of follower 1"), 25, "An edited first tmeet");
+    save(story, edited);
+    send("reload-story taken\nwait 0.1\nexpect-screen 6\nexpect-words An edited first tmeet\nexpect-no-words First tmeet of follower 1\n");
     waitFor("story taken again");
-    std::string broken = mini;
+    std::string broken = edited;
     broken.replace(broken.find("<integer>10</integer>"), 21, "<string>hot</string>");
     save(story, broken);
     send("reload-story refused\nwait 1\nexpect-visible startup_notice\nexpect-screen 6\nwait 9\n"
-         "expect-hidden startup_notice\n");
+         "expect-hidden startup_notice\nexpect-words An edited first tmeet\n");
     waitFor("[TS0004]");
     save(story, mini);
-    send("reload-story taken\nexpect-screen 6\nwait 2\n");
+    send("reload-story taken\nwait 0.1\nexpect-screen 6\nexpect-words First tmeet of follower 1\nwait 2\n");
     close(pipeEnds[1]);
     int status = game.wait();
     std::string out = readAll(log);
