@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +46,7 @@ struct PrivateBus {
         if (p) pclose(p);
     }
     ~PrivateBus() {
-        if (!pid.empty()) std::system(("kill " + pid).c_str());
+        if (!pid.empty()) ::kill(std::atoi(pid.c_str()), SIGTERM);
     }
 };
 
