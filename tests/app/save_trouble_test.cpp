@@ -378,4 +378,35 @@ TEST_F(SaveTrouble, FullDiskIsRetriedAtTheNextFlush) {
     EXPECT_EQ(count(end.output, "save: written again"), 1u) << end.output;
 }
 
+// Trouble that comes back after the save recovered is told again, and the second recovery keeps
+// everything too: fail, recover, fail, recover.
+TEST_F(SaveTrouble, TroubleAfterARecoveryIsToldAgainAndRecoveredAgain) {
+    tmtest::GameProcess p;
+    p.fileSizeLimit = 1 << 20;
+    const std::string big = std::string(2 << 20, 'x');
+    auto end = tmtest::runGame(mData,
+                               "wait 1\n"
+                               "set-group first=1\n"
+                               "set-group big=" + big + "\n"
+                               "wait 0.1\n"
+                               "expect-visible startup_notice\n"
+                               "set-group big=small second=1\n"
+                               "wait 9\n"
+                               "expect-hidden startup_notice\n"
+                               "set-group big=" + big + " third=1\n"
+                               "wait 0.1\n"
+                               "expect-visible startup_notice\n"
+                               "set-group big=small fourth=1\n"
+                               "restart\n"
+                               "expect first 1\n"
+                               "expect second 1\n"
+                               "expect third 1\n"
+                               "expect fourth 1\n"
+                               "expect big small\n",
+                               p);
+    ASSERT_EQ(end.status, 0) << end.output.substr(0, 4000);
+    EXPECT_EQ(count(end.output, "save: not written"), 2u) << end.output.substr(0, 4000);
+    EXPECT_EQ(count(end.output, "save: written again"), 2u) << end.output.substr(0, 4000);
+}
+
 }  // namespace
