@@ -310,8 +310,10 @@ TEST_F(DesktopNotices, AClickWhileTheWindowIsMinimisedReachesTheGameThroughItsOw
     NoticeServer server(false);
     ASSERT_TRUE(server.owned());
     eng::Application app;
+    eng::AppConfig config;
+    config.headless = true;  // the same loop and window events, with no sound device opened
     std::string error;
-    ASSERT_TRUE(app.init(eng::AppConfig{}, &error)) << error;
+    ASSERT_TRUE(app.init(config, &error)) << error;
     app.onBackground = [] { eng::Director::get().stopAnimation(); };
     app.onForeground = [] { eng::Director::get().startAnimation(); };
     std::vector<int> opened;
