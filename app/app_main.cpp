@@ -106,7 +106,7 @@ void AppMain::localNotificationCancel() {
 }
 
 // One notice per waiting follower, for the second before its answer is due. None less than a
-// second ahead, and none at night in the story's time zone.
+// second ahead, and none at the player's night (in the zone the story pins, if it does).
 void AppMain::setLocalNotification() {
     eng::Store& store = *Platform::get().store;
     eng::Value settings = getSettings();
@@ -134,7 +134,10 @@ void AppMain::timerCalculation() {
     localNotificationCancel();
 }
 
-int AppMain::getDateHour(int seconds) { return logic::noticeHourAt(eng::Clock::get().now() + seconds); }
+int AppMain::getDateHour(int seconds) {
+    int64_t moment = eng::Clock::get().now() + seconds;
+    return logic::noticeHourAt(moment, logic::noticeZoneAt(getSettings(), moment));
+}
 
 bool AppMain::isWaitReply(int follower) { return logic::isWaitReply(*Platform::get().store, follower); }
 int AppMain::getClassId(const std::string& code) { return state::getClassId(code); }

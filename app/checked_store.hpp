@@ -1,5 +1,6 @@
 // The game's store: the save file, with a watch on its writes. A write that fails (a full disk, a
-// folder that cannot be written any more) is logged, and the player is told once; the game goes
+// folder that cannot be written any more) is logged, and the player is told once (once more if it
+// fails again after a write has worked); the game goes
 // on with what it has in memory, the groups stay queued so that the next flush tries them again,
 // and nothing counts as saved until a write has succeeded. The file is written behind the game,
 // so the news of a failure comes through the main-thread queue, at the next frame.
@@ -19,8 +20,8 @@ namespace app {
 class CheckedStore final : public eng::Store {
 public:
     using Trouble = std::function<void(const std::string& error)>;
-    // onFirstFailure runs on the main thread, at the first failed write of the run; the news is
-    // posted to `queue`, which must outlive the store.
+    // onFirstFailure runs on the main thread, at the first failed write of the run and at the first
+    // after each recovery; the news is posted to `queue`, which must outlive the store.
     CheckedStore(std::unique_ptr<eng::SqliteStore> inner, eng::MainQueue& queue, Trouble onFirstFailure);
     ~CheckedStore() override;
     // Runs after every flush that handed the writer something: the browser's page keeps the save

@@ -41,7 +41,7 @@ bool hasFaults(const eng::StoreFaults& f) { return !f.journal.empty() || f.stopA
 
 std::string usage() {
     return "usage: tmitter [--headless] [--data-dir DIR] [--clock EPOCH] [--seed N] [--story FILE] "
-           "[--lang en|zh-Hant] [--watch] [--at BEAT] [--script FILE|-]\n"
+           "[--lang en|zh-Hant] [--watch] [--at BEAT] [--script FILE|-] [--verbose]\n"
            "BEAT: " + routeBeatNames() + "\n";
 }
 
@@ -57,6 +57,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         if (a == "--headless") { o.headless = true; continue; }
         if (a == "--test-scene") { o.testScene = true; continue; }
         if (a == "--watch") { o.watch = true; continue; }
+        if (a == "--verbose") { o.verbose = true; continue; }
         if (a == "--help" || a == "-h") { o.help = true; continue; }
         const std::string* v = value();
         if (!v) return fail(a + " needs a value");
@@ -99,6 +100,7 @@ std::vector<std::string> toArguments(const Options& o) {
     if (o.seed) a.insert(a.end(), {"--seed", std::to_string(*o.seed)});
     if (!o.story.empty()) a.insert(a.end(), {"--story", o.story});
     if (o.watch) a.push_back("--watch");
+    if (o.verbose) a.push_back("--verbose");
     if (!o.script.empty()) a.insert(a.end(), {"--script", o.script});
     addFaultArguments(o.storeFaults, a);
     return a;

@@ -21,6 +21,7 @@ struct Options {
     std::string script;                 // a script file, or "-" for standard input
     std::string at;                     // a beat of the story's route to start at, on a fresh save
     bool testScene = false;             // the engine's own test scene instead of the game
+    bool verbose = false;               // the game's trace on standard error (so does TMITTER_VERBOSE=1)
     bool help = false;
     eng::StoreFaults storeFaults;       // --fault, for the tests' headless runs only
 };

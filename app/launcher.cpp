@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,7 @@
 #include "app/web_page.hpp"
 #include "host/web_host.hpp"
 #else
+#include "app/save_lock.hpp"
 #include "app/window_notices.hpp"
 #include "host/desktop_host.hpp"
 #endif
@@ -262,6 +264,11 @@ std::unique_ptr<host::RecordingHost> makeHost(const Session& s) {
     return h;
 }
 
+#ifndef __EMSCRIPTEN__
+// The game's icon as the desktop draws it, beside the resources (installed as share/tmitter/packaging/).
+constexpr const char* kWindowIcon = "packaging/tmitter.svg";
+#endif
+
 // 0 once the application is up (the window, or the headless screen), else the exit status.
 int openWindow(Session& s) {
     if (s.windowOpen) return 0;
@@ -269,11 +276,18 @@ int openWindow(Session& s) {
     eng::AppConfig config;
     config.headless = s.options.headless;
     config.placeFile = s.dataDir + "/window.txt";
+#ifndef __EMSCRIPTEN__
+    config.appId = host::DesktopNotices::kAppId;  // the menu entry's name: the desktop finds it by the window
+    config.iconFile = eng::FileUtils::get().fullPathFor(kWindowIcon);
+#endif
     eng::Application& application = s.application;
     if (!application.init(config, &error)) {
         std::fprintf(stderr, "tmitter: %s\n", error.c_str());
         return 1;
     }
+    application.onDisplayLost = [&s] {
+        if (s.store) s.store->sync();
+    };
     application.onWheel = eng::ScrollView::wheelAt;
     application.onTextEvent = eng::TextField::handleEvent;
     s.windowOpen = true;
@@ -377,6 +391,20 @@ int loadScript(Session& s) {
 }
 
 #ifndef __EMSCRIPTEN__
+// One game per save: a second game on it says so and brings the first to the front. 0 when this
+// game holds the save, else the exit status.
+int lockSave(Session& s) {
+    SaveLock::listenForRaise();  // before the lock is held: a request never ends the game
+    pid_t holder = 0;
+    s.saveLock = SaveLock::take(s.dataDir, &holder);
+    if (s.saveLock) return 0;
+    bool raised = SaveLock::askToRaise(holder);
+    std::string who = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
+    std::fprintf(stderr, "tmitter: another game is already playing on the save in %s%s%s\n", s.dataDir.c_str(),
+                 who.c_str(), raised ? "; its window comes to the front" : "");
+    return 1;
+}
+
 int play(Session& s) {
     eng::Application& application = s.application;
     auto& runner = s.runner;
@@ -387,6 +415,10 @@ int play(Session& s) {
     }
     // A script in the window plays at the frame rate; the game alone sleeps while nothing moves.
     application.run([&](float dt) {
+        if (SaveLock::raiseAsked()) {
+            eng::log("another game was started on this save: this one comes to the front");
+            application.raiseWindow();
+        }
         if (runner && !runner->tick(dt) && runner->status() != 0) application.quit();
     }, [&] { return runner && !runner->finished(); });
     return runner ? runner->status() : 0;
@@ -396,6 +428,12 @@ int play(Session& s) {
 }  // namespace
 
 int launch(const Options& options) {
+#ifndef __EMSCRIPTEN__
+    // The trace (every screen, sound and step) is the developer's: a player's terminal shows only
+    // the game's own messages. The page's trace goes to the browser's console, out of the way.
+    const char* asked = std::getenv("TMITTER_VERBOSE");
+    eng::setLogQuiet(!options.verbose && !(asked && *asked && std::string(asked) != "0"));
+#endif
     auto session = std::make_unique<Session>();  // its runtime first: everything below runs on it
     // Before SDL starts, which then leaves the two signals to the script.
     if (!options.script.empty()) ScriptRunner::stopOnSignals();
@@ -403,6 +441,9 @@ int launch(const Options& options) {
     setUpResources();
     session->options = options;
     session->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+#ifndef __EMSCRIPTEN__
+    if (int status = lockSave(*session)) return status;
+#endif
     // The save is opened before the story is taken: it keeps the language, which picks the story.
     std::error_code ec;
     bool freshSave = !std::filesystem::exists(session->dataDir + "/save.db", ec);

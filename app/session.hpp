@@ -5,6 +5,9 @@
 
 #include "app/command_line.hpp"
 #include "app/runtime.hpp"
+#ifndef __EMSCRIPTEN__
+#include "app/save_lock.hpp"
+#endif
 #include "engine/application.hpp"
 #include "engine/store.hpp"
 #include "host/recording_host.hpp"
@@ -18,6 +21,9 @@ struct Session {
     GameRuntime runtime;  // first made, last gone: everything below runs on it
     Options options;
     std::string dataDir;
+#ifndef __EMSCRIPTEN__
+    std::unique_ptr<SaveLock> saveLock;  // held until the save below has closed
+#endif
     eng::Application application;
     std::unique_ptr<eng::Store> store;
     std::unique_ptr<host::RecordingHost> host;

@@ -28,9 +28,10 @@ void followersWaiting(eng::Store& store, int waiting) {
     for (int mob = 11; mob <= 19; ++mob) set(store, keys::mobFollowerRelease(mob), true);
     for (int f = 1; f <= kFollowers; ++f) {
         set(store, keys::followerRelease(f), true);
+        // The thread's opening line first: the restart keeps it and drops the rest (a pick of the
+        // other row measured before this one).
+        if (replyLineCount(store, f) == 0) appendReplyLine(store, f, newTmeetCode(clock, f, kClassThread, 0, 0));
         restartReplyList(store, f);
-        if (get(store, keys::replyLineIndex(f)) == 0)
-            appendReplyLine(store, f, newTmeetCode(clock, f, kClassThread, 0, 0));
         if (f <= waiting) appendReplyLine(store, f, newTmeetCode(clock, f, kClassReply, 0, 0));
         set(store, keys::replyTime(f), kLongWait);
     }

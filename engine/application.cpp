@@ -3,10 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +32,10 @@
 
 namespace eng {
 
+namespace {
+Application* gWatched = nullptr;  // the one window whose display is watched
+}
+
 Application::~Application() { shutdown(); }
 
 bool Application::init(const AppConfig& config, std::string* error) {
@@ -46,6 +54,13 @@ bool Application::init(const AppConfig& config, std::string* error) {
     }
 #endif
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+#ifndef __EMSCRIPTEN__
+    // Read by SDL as the window is made; a name the player's environment gives wins.
+    if (!config.headless && !config.appId.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", config.appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.appId.c_str(), 0);
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("cannot start video: ") + SDL_GetError();
         return false;
@@ -53,16 +68,23 @@ bool Application::init(const AppConfig& config, std::string* error) {
     mStarted = true;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     TTF_Init();
-    Size d = Director::kDesignSize;
-    int w = config.headless ? int(d.width) : int(d.width * config.windowScale);
-    int h = config.headless ? int(d.height) : int(d.height * config.windowScale);
-    Uint32 flags = config.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    mWindow = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    // The window is made hidden where it will stand, and shown once it has its size, place and
+    // icon: a window moved after it is shown is placed by the window manager, not by us.
+    SDL_Rect place = startingPlace();
+    Uint32 flags = SDL_WINDOW_HIDDEN | (config.headless ? 0 : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    mWindow = SDL_CreateWindow(config.title.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!mWindow) {
         if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
-    if (!config.headless) placeWindow();
+    if (!config.headless) {
+        Size d = Director::kDesignSize;
+        SDL_SetWindowMinimumSize(mWindow, int(std::lround(d.width * kSmallestWindowScale)),
+                                 int(std::lround(d.height * kSmallestWindowScale)));
+        setIcon();
+        SDL_ShowWindow(mWindow);
+    }
+    if (!config.headless) watchDisplay();
     Uint32 rflags = config.headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
     mSdlRenderer = SDL_CreateRenderer(mWindow, -1, rflags);
     if (!mSdlRenderer) mSdlRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -71,7 +93,7 @@ bool Application::init(const AppConfig& config, std::string* error) {
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    mRenderer = std::make_unique<Renderer>(mSdlRenderer, d);
+    mRenderer = std::make_unique<Renderer>(mSdlRenderer, Director::kDesignSize);
     Director::get().setRenderer(mRenderer.get());
     mAudio->init(config.headless);
     return true;
@@ -80,6 +102,7 @@ bool Application::init(const AppConfig& config, std::string* error) {
 void Application::shutdown() {
     if (!mStarted) return;
     mStarted = false;
+    if (gWatched == this) gWatched = nullptr;
     Director::destroy();
     SpriteFrameCache::get().clear();  // cached pictures belong to the renderer: they go before it
     TextureCache::get().clear();
@@ -127,25 +150,35 @@ std::optional<SDL_Rect> displayHolding(const Place& p) {
 }  // namespace
 
 // The size and place of the last run, fitted to the displays there are now; else the default size
-// in the middle.
-void Application::placeWindow() {
+// in the middle. Headless: the design size.
+SDL_Rect Application::startingPlace() const {
     Size d = Director::kDesignSize;
+    if (mConfig.headless) return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(d.width), int(d.height)};
+    SDL_Rect standard{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(d.width * mConfig.windowScale),
+                      int(d.height * mConfig.windowScale)};
     int minW = int(std::lround(d.width * kSmallestWindowScale)), minH = int(std::lround(d.height * kSmallestWindowScale));
-    SDL_SetWindowMinimumSize(mWindow, minW, minH);
     auto place = readPlace(mConfig.placeFile);
-    if (!place) return;
+    if (!place) return standard;
     auto display = displayHolding(*place);
     SDL_Rect room{0, 0, place->w, place->h};
     if (display) room = *display;
-    else SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(mWindow)), &room);
+    else SDL_GetDisplayUsableBounds(0, &room);
     int w = std::max(minW, std::min(place->w, room.w)), h = std::max(minH, std::min(place->h, room.h));
-    SDL_SetWindowSize(mWindow, w, h);
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    if (display) {  // wholly on that display, where it fits
-        x = std::clamp(place->x, room.x, std::max(room.x, room.x + room.w - w));
-        y = std::clamp(place->y, room.y, std::max(room.y, room.y + room.h - h));
+    if (!display) return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h};
+    // Wholly on that display, where it fits.
+    return {std::clamp(place->x, room.x, std::max(room.x, room.x + room.w - w)),
+            std::clamp(place->y, room.y, std::max(room.y, room.y + room.h - h)), w, h};
+}
+
+void Application::setIcon() {
+    if (mConfig.iconFile.empty()) return;
+    SDL_Surface* icon = IMG_Load(mConfig.iconFile.c_str());
+    if (!icon) {
+        log("no window icon: %s", IMG_GetError());
+        return;
     }
-    SDL_SetWindowPosition(mWindow, x, y);
+    SDL_SetWindowIcon(mWindow, icon);
+    SDL_FreeSurface(icon);
 }
 
 // A maximised, minimised or full-screen window keeps the place it had before.
@@ -168,6 +201,44 @@ void Application::keepPlace() const {
     }
     std::filesystem::rename(temp, mConfig.placeFile, ec);
     if (ec) log("the window's place cannot be kept in %s", mConfig.placeFile.c_str());
+}
+
+// ---- the display going away
+
+namespace {
+
+#ifndef __EMSCRIPTEN__
+// The X library calls this when the connection to the display breaks, and ends the process if it
+// returns: the game keeps its save first, and nothing afterwards touches the window.
+[[noreturn]] int displayLost(void*) {
+    std::fprintf(stderr, "tmitter: the display has gone; the game is kept and ends\n");
+    if (gWatched) {
+        gWatched->setBackground(true);  // the game leaves the screen, as when the window closes
+        if (gWatched->onDisplayLost) gWatched->onDisplayLost();
+    }
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+#endif
+}  // namespace
+
+// Under X the game learns of a lost display through the X library's handler of a broken
+// connection, which SDL leaves at its default (exit() from inside the library, with the save's
+// writer still running). The library is the one SDL has already loaded.
+void Application::watchDisplay() {
+#ifndef __EMSCRIPTEN__
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    auto setHandler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setHandler) {
+        gWatched = this;
+        setHandler(displayLost);
+    }
+    dlclose(x11);  // SDL still holds the library
+#endif
 }
 
 void Application::step(float dt) { Director::get().step(dt); }

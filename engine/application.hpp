@@ -10,6 +10,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace eng {
@@ -21,6 +22,10 @@ struct AppConfig {
     // Where the window's place and size are kept from one run to the next ("x y width height");
     // empty: always the default. A file that does not read so is ignored.
     std::string placeFile;
+    // The name the desktop knows the program by (its menu entry's): the window's class under X,
+    // its application id under Wayland. Empty: SDL's own choice.
+    std::string appId;
+    std::string iconFile;  // the window's icon, a picture SDL_image reads; empty or unreadable: none
 };
 
 // The window is never smaller than this share of the design size: the smallest text (18) stays 9
@@ -73,6 +78,9 @@ public:
     // on the screen: not the background, but the player may not see it.
     std::function<void(bool inFront)> onFront;
     void raiseWindow();  // brings the window to the front, restored and focused
+    // The display has gone (its server ended): after onBackground, the game keeps what it must,
+    // then the process ends at once with status 1, for nothing of the window can be used any more.
+    std::function<void()> onDisplayLost;
     // Input that widgets consume; set by whoever provides scroll views and text boxes.
     std::function<void(Vec2 point, float dy)> onWheel;
     std::function<bool(const SDL_Event&)> onTextEvent;  // true: a box took it
@@ -84,7 +92,9 @@ private:
     void handle(const SDL_Event& e);
     void waitForEvents(double seconds);
     double sleepAfterFrame(const std::function<bool()>& wantsFrames, double spent) const;
-    void placeWindow();
+    SDL_Rect startingPlace() const;
+    void setIcon();
+    void watchDisplay();
     void keepPlace() const;
     void windowEvent(int event);
     void settleWindow();  // after a batch of events: what the window's events came to

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace eng {
 
@@ -27,6 +28,14 @@ void Clock::useSimulated(int64_t epoch) {
     mEpoch = epoch;
     mSimElapsed = 0;
     mOffset = 0;
+}
+
+int Clock::zoneOffsetAt(int64_t epoch) const {
+    if (mZone) return *mZone;
+    std::time_t t = std::time_t(epoch);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return 0;
+    return int(local.tm_gmtoff);
 }
 
 void Clock::advance(double seconds) {

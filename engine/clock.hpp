@@ -2,6 +2,7 @@
 // platform's uniform 32-bit random source. Tests and headless play set all three.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace eng {
@@ -18,6 +19,11 @@ public:
     void advance(double seconds);      // game time passed (called by the director each frame)
     void away(double seconds);         // wall time passes while the game itself stands still
 
+    // Seconds east of UTC of the player's time zone at the moment `epoch`: the device's own zone
+    // (summer time included), or the one a test set.
+    int zoneOffsetAt(int64_t epoch) const;
+    void useZone(std::optional<int> secondsEast) { mZone = secondsEast; }  // none: the device's
+
     double frameTime() const { return mFrameTime; }  // game seconds since start
 
     uint32_t random();
@@ -29,6 +35,7 @@ private:
     double mSimElapsed = 0;
     double mOffset = 0;
     double mFrameTime = 0;
+    std::optional<int> mZone;
     std::mt19937 mRandom{std::random_device{}()};
 };
 

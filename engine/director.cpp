@@ -81,7 +81,9 @@ void Director::finishTransition() {
 }
 
 void Director::step(float dt) {
-    if (mStopped) return;
+    // In the background the game stands still, but what other threads handed over (a click on a
+    // notice, a countdown step queued before the game left) still reaches it.
+    if (mStopped) return mQueue.drain();
     mTouches.prune();
     ++mFrames;
     Clock::get().advance(dt);
@@ -160,8 +162,9 @@ bool Director::renderIfChanged(bool force) {
 }
 
 double Director::secondsToNextStep() const {
-    if (mStopped) return 1e9;  // in the background nothing is due
-    if (mPending || mOutgoing || mQueue.pending() > 0 || mActions.anyRunning()) return 0;
+    if (mQueue.pending() > 0) return 0;
+    if (mStopped) return 1e9;  // in the background nothing else is due
+    if (mPending || mOutgoing || mActions.anyRunning()) return 0;
     return mScheduler.secondsToNextStep();
 }
 

@@ -55,7 +55,7 @@ public:
     bool inTransition() const { return bool(mOutgoing) || mPending != nullptr; }
 
     // One frame of game time: clock, queue, steps, actions, transition. No drawing.
-    // While the frame loop is stopped (the app in the background) a step does nothing.
+    // While the frame loop is stopped (the app in the background) a step only runs the queue.
     void step(float dt);
     void stopAnimation() { mStopped = true; }
     void startAnimation() { mStopped = false; }

@@ -180,6 +180,13 @@ void DesktopHost::Notices::run() {
             wake.wait_until(lock, next);
         }
     }
+    // The game is closing: a notice left on the desktop would lead nowhere once the game has gone.
+    for (int id : shown) {
+        lock.unlock();
+        withdraw(id);
+        lock.lock();
+    }
+    shown.clear();
     finished = true;
     wake.notify_all();
 }

@@ -14,7 +14,8 @@
 // notification service, so that service is only ever used from one thread. The destructor stops
 // it and waits a moment for it: a worker still inside a call to a desktop that does not answer
 // is left behind (it owns everything it uses), so closing the game never waits for the desktop.
-// Notices not yet due are dropped.
+// Notices not yet due are dropped, and those shown are withdrawn: a click on a notice of a game
+// that has ended would do nothing.
 #pragma once
 #include <chrono>
 #include <condition_variable>

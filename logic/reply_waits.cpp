@@ -1,5 +1,6 @@
 #include "logic/reply_waits.hpp"
 
+#include "engine/clock.hpp"
 #include "state/keys.hpp"
 #include "state/story_data.hpp"
 #include "state/tmeet_code.hpp"
@@ -22,9 +23,15 @@ void settleReplyWaits(eng::Store& store, int elapsed) {
     }
 }
 
-int noticeHourAt(int64_t epochSeconds) {
-    constexpr int64_t kZoneOffset = 9 * 3600;
-    return int((epochSeconds + kZoneOffset) / 3600 % 24);
+int noticeHourAt(int64_t epochSeconds, int zoneSeconds) {
+    int64_t local = epochSeconds + zoneSeconds;
+    int64_t hours = local / 3600 - (local % 3600 < 0 ? 1 : 0);  // whole hours down, before the epoch too
+    return int((hours % 24 + 24) % 24);
+}
+
+int noticeZoneAt(const eng::Value& settings, int64_t epochSeconds) {
+    if (auto pinned = state::noticeZone(settings)) return *pinned;
+    return eng::Clock::get().zoneOffsetAt(epochSeconds);
 }
 
 bool isNoticeHour(int hour) { return hour >= 8 && hour <= 22; }

@@ -20,9 +20,10 @@ bool isWaitReply(const eng::Store& store, int follower);
 // first tick afterwards delivers. No flush.
 void settleReplyWaits(eng::Store& store, int elapsed);
 
-// The hour of the day (0-23) at the moment `epochSeconds` in the zone nine hours east of UTC,
-// whatever the device's own zone.
-int noticeHourAt(int64_t epochSeconds);
+// The hour of the day (0-23) at the moment `epochSeconds` in a zone `zoneSeconds` east of UTC.
+int noticeHourAt(int64_t epochSeconds, int zoneSeconds);
+// The zone of the notice hours at that moment: the story's pinned one, else the player's own.
+int noticeZoneAt(const eng::Value& settings, int64_t epochSeconds);
 bool isNoticeHour(int hour);  // notices announce answers due from 08:00 to 22:59 only
 
 // The notice text for the follower: the story's "notice" with the follower's "id".

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/font.hpp"
+#include "state/story_data.hpp"
 #include "state/story_picture.hpp"
 
 // Sections: shapes and paths · the checker · texts and numbers · element maps · top-level keys ·
@@ -367,6 +368,9 @@ void StoryChecker::checkTexts() {
             else field(*dialog, name, Kind::Text, quoted("dialog"), true);
         }
     }
+    if (field(mStory, "notice_zone", Kind::Text, "", false) && !parseZoneOffset(mStory["notice_zone"].asString()))
+        problem(code::kNoticeZone, quoted("notice_zone"),
+                quoted(mStory["notice_zone"].asString()) + " is not a zone's offset from UTC such as \"+09:00\"");
     if (const Value* share = topLevel("share", Kind::Map)) field(*share, "base", Kind::Text, quoted("share"), true);
     if (const Value* app = topLevel("app", Kind::Map)) field(*app, "PACKAGE_NAME", Kind::Text, quoted("app"), true);
 }

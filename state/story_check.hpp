@@ -47,6 +47,7 @@ inline constexpr const char* kMailBlock = "TS0019";
 inline constexpr const char* kGaugeRange = "TS0020";
 inline constexpr const char* kChoiceCount = "TS0021";
 inline constexpr const char* kKeyTwice = "TS0022";
+inline constexpr const char* kNoticeZone = "TS0023";
 // Its routes (story_analysis.hpp)
 inline constexpr const char* kDeadEnd = "TS0101";
 inline constexpr const char* kEndUnreachable = "TS0102";

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -288,6 +289,21 @@ std::string gameOverText(const eng::Value& settings, int type) {
     return dialogText(settings, name);
 }
 std::string noticeFormat(const eng::Value& settings) { return settings["notice"].asString(); }
+std::optional<int> noticeZone(const eng::Value& settings) {
+    if (!settings.has("notice_zone")) return std::nullopt;
+    return parseZoneOffset(settings["notice_zone"].asString());
+}
+
+std::optional<int> parseZoneOffset(const std::string& text) {
+    auto digits = [&](size_t at) { return std::isdigit(static_cast<unsigned char>(text[at])) != 0; };
+    if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return std::nullopt;
+    if (!digits(1) || !digits(2) || !digits(4) || !digits(5)) return std::nullopt;
+    int hours = (text[1] - '0') * 10 + (text[2] - '0'), minutes = (text[4] - '0') * 10 + (text[5] - '0');
+    if (hours > 14 || minutes > 59 || (hours == 14 && minutes > 0)) return std::nullopt;
+    int seconds = hours * 3600 + minutes * 60;
+    return text[0] == '-' ? -seconds : seconds;
+}
+
 std::string blockHomeFormat(const eng::Value& settings) { return settings["other_text"]["block_home"].asString(); }
 std::string shareText(const eng::Value& settings) { return settings["share"]["base"].asString(); }
 std::string packageName(const eng::Value& settings) { return settings["app"]["PACKAGE_NAME"].asString(); }

@@ -82,6 +82,11 @@ std::string trueEndPage(const eng::Value& settings, int page);            // "tr
 std::string dialogText(const eng::Value& settings, const std::string& name);  // "dialog"
 std::string gameOverText(const eng::Value& settings, int type);           // "game_over%02d"
 std::string noticeFormat(const eng::Value& settings);                     // "notice", one "%s"
+// "notice_zone", the zone a story written for one country pins its notice hours to, as seconds
+// east of UTC; none when the story leaves them to the player's own zone (or the text is not one).
+std::optional<int> noticeZone(const eng::Value& settings);
+// "+09:00", "-03:30", "+00:00" as seconds east of UTC: a sign, hours 00-14, minutes 00-59.
+std::optional<int> parseZoneOffset(const std::string& text);
 std::string blockHomeFormat(const eng::Value& settings);                  // "block_home", one "%s"
 std::string shareText(const eng::Value& settings);                        // "share"."base"
 std::string packageName(const eng::Value& settings);                      // "app"."PACKAGE_NAME"

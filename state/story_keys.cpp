@@ -15,7 +15,7 @@ using Keys = std::vector<std::string>;
 const Keys kTopLevel = {"gauge", "name", "id", "name_mob", "id_mob", "notice", "profile", "home_profile",
                         "normal_end", "other_text", "dialog", "share", "app", "news", "hints", "first_tmeet",
                         "tmeet", "tmeet_mob", "end_tmeet", "end_tmeet_mob", "special_tmeet", "detail_tmeet",
-                        "tmeet_ad", "branch_tmeet", "branch", "fire_end", "true_end", "news_body"};
+                        "tmeet_ad", "branch_tmeet", "branch", "fire_end", "true_end", "news_body", "notice_zone"};
 const Keys kTmeet = {"tmeet", "image", "rt", "fav", "rt_tmeet", "detail_id", "mob_id"};
 const Keys kExtraAd = {"url"};
 const Keys kExtraThread = {"branch_id", "special_id", "special_count"};

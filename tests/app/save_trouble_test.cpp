@@ -65,10 +65,47 @@ void sql(const fs::path& p, const char* statements) {
     sqlite3_close(db);
 }
 
+// Our save whose newest writes are still in its log, beside a file a newer game marked: the state
+// a newer game leaves when it ends without folding its log back.
+void makeNewerSaveInItsLog(const fs::path& p) {
+    fs::path live = p.string() + ".live";
+    sqlite3* db = nullptr;
+    sqlite3_open(live.c_str(), &db);
+    auto run = [&](const char* statements) {
+        EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    };
+    run("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0");
+    run(eng::SqliteStore::kTableSql);
+    run("INSERT INTO kv VALUES('user_name', 3, 'ほむら'); PRAGMA user_version = 2");
+    // Copied while the connection is open: closing would fold the log into the file.
+    fs::copy_file(live, p, fs::copy_options::overwrite_existing);
+    fs::copy_file(live.string() + "-wal", p.string() + "-wal", fs::copy_options::overwrite_existing);
+    sqlite3_close(db);
+    fs::remove(live);
+}
+
+// The value a kept copy (with its log) holds for the key; "(none)" when it holds none.
+std::string keptValue(const fs::path& p, const char* key) {
+    sqlite3* db = nullptr;
+    std::string out = "(none)";
+    if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 struct BadSave {
     const char* name;
     std::function<void(const fs::path& save)> make;
     const char* told;  // what the player reads on the notice is in the log too
+    bool withLog = false;      // the save's log must be kept beside the copy, as it was
+    bool keepsValues = false;  // the copy, with its log, still holds the player's name
 };
 
 void PrintTo(const BadSave& b, std::ostream* os) { *os << b.name; }
@@ -84,6 +121,17 @@ const BadSave kBadSaves[] = {
     {"PhotosDatabase", [](const fs::path& p) { sql(p, "CREATE TABLE photos(id INTEGER PRIMARY KEY, path TEXT)"); },
      "不是本遊戲的存檔"},
     {"OtherShapeOfKv", [](const fs::path& p) { sql(p, "CREATE TABLE kv(k TEXT, v TEXT); INSERT INTO kv VALUES('a', 'b')"); },
+     "不是本遊戲的存檔"},
+    // A table named kv at our schema number, alone and unmarked as an early save of ours, is still
+    // not ours unless it has our columns and key.
+    {"KvOfOtherColumnsAtOurVersion",
+     [](const fs::path& p) { sql(p, "CREATE TABLE kv(k TEXT, v TEXT); INSERT INTO kv VALUES('a', 'b'); PRAGMA user_version = 1"); },
+     "不是本遊戲的存檔"},
+    {"KvWithoutItsKeyAtOurVersion",
+     [](const fs::path& p) {
+         sql(p, "CREATE TABLE kv(key TEXT, type INTEGER NOT NULL, value); INSERT INTO kv VALUES('tutorial_end', 0, 1);"
+                "PRAGMA user_version = 1");
+     },
      "不是本遊戲的存檔"},
     {"OurShapeAndMoreTables",
      [](const fs::path& p) {
@@ -123,7 +171,9 @@ const BadSave kBadSaves[] = {
          writeFile(p, std::string(4096, 'x'));
          writeFile(p.string() + "-wal", "log of the old save");
      },
-     "不是本遊戲的存檔"},
+     "不是本遊戲的存檔", true},
+    // Its newest values live only in its log: the copy kept without it would hold nothing.
+    {"NewerGameWithItsValuesInItsLog", makeNewerSaveInItsLog, "由較新版本的遊戲寫入", true, true},
 };
 
 class SaveTrouble : public testing::Test {
@@ -152,7 +202,7 @@ class UnusableSave : public SaveTrouble, public testing::WithParamInterface<BadS
 TEST_P(UnusableSave, IsMovedAsideTheNoticeSaysWhereAndAFreshSaveBegins) {
     fs::path save = mData / "save.db";
     GetParam().make(save);
-    std::string original = readFile(save);
+    std::string original = readFile(save), originalLog = readFile(save.string() + "-wal");
 
     auto end = tmtest::runGame(mData,
                                "wait 1\n"
@@ -173,13 +223,44 @@ TEST_P(UnusableSave, IsMovedAsideTheNoticeSaysWhereAndAFreshSaveBegins) {
     ASSERT_GE(aside.size(), 1u) << end.output;
     EXPECT_TRUE(readFile(aside[0]) == original) << "the save was changed before it was moved";
     EXPECT_EQ(aside[0].filename().string().size(), std::string("save.db.broken-20260101-000000").size());
-    if (aside.size() > 1) {
+    if (GetParam().withLog) {
+        ASSERT_EQ(aside.size(), 2u) << "the log did not go with the save";
         EXPECT_EQ(aside[1].string(), aside[0].string() + "-wal");
+        EXPECT_TRUE(readFile(aside[1]) == originalLog) << "the log was changed before it was moved";
+    }
+    if (GetParam().keepsValues) {
+        EXPECT_EQ(keptValue(aside[0], "user_name"), "ほむら");
     }
     EXPECT_LE(aside.size(), 2u);
     EXPECT_EQ(readFile(save.string() + "-wal").find("log of the old save"), std::string::npos);
     EXPECT_EQ(count(end.output, "moved to " + aside[0].string()), 1u) << end.output;
     EXPECT_NE(end.output.find(GetParam().told), std::string::npos) << end.output;
+}
+
+// Two saves found unusable in the same second of the game's clock each keep a copy of their own,
+// with their own logs.
+TEST_F(SaveTrouble, TwoUnusableSavesInTheSameSecondKeepACopyEach) {
+    fs::path save = mData / "save.db";
+    std::vector<std::string> originals;
+    for (const char* text : {"first file that is not a save", "second file that is not a save"}) {
+        writeFile(save, std::string(text) + std::string(4096, 'x'));
+        writeFile(save.string() + "-wal", std::string("log of the ") + text);
+        originals.push_back(readFile(save));
+        auto end = tmtest::runGame(mData, "wait 0.5\n");  // every run starts at the same clock second
+        ASSERT_EQ(end.status, 0) << end.output;
+    }
+    auto aside = broken();
+    ASSERT_EQ(aside.size(), 4u);
+    std::vector<std::string> kept, logs;
+    for (auto& p : aside) (p.string().ends_with("-wal") ? logs : kept).push_back(readFile(p));
+    std::sort(kept.begin(), kept.end());
+    std::sort(originals.begin(), originals.end());
+    EXPECT_TRUE(kept == originals) << "one copy took the other's place";
+    for (auto& p : aside) {
+        if (p.string().ends_with("-wal")) continue;
+        EXPECT_TRUE(fs::exists(p.string() + "-wal")) << p << " lost its log";
+    }
+    EXPECT_EQ(logs.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, UnusableSave, testing::ValuesIn(kBadSaves),
@@ -337,6 +418,37 @@ TEST_F(SaveTrouble, FullDiskIsRetriedAtTheNextFlush) {
     ASSERT_EQ(end.status, 0) << end.output;
     EXPECT_EQ(count(end.output, "save: not written"), 1u) << end.output;
     EXPECT_EQ(count(end.output, "save: written again"), 1u) << end.output;
+}
+
+// Trouble that comes back after the save recovered is told again, and the second recovery keeps
+// everything too: fail, recover, fail, recover.
+TEST_F(SaveTrouble, TroubleAfterARecoveryIsToldAgainAndRecoveredAgain) {
+    tmtest::GameProcess p;
+    p.fileSizeLimit = 1 << 20;
+    const std::string big = std::string(2 << 20, 'x');
+    auto end = tmtest::runGame(mData,
+                               "wait 1\n"
+                               "set-group first=1\n"
+                               "set-group big=" + big + "\n"
+                               "wait 0.1\n"
+                               "expect-visible startup_notice\n"
+                               "set-group big=small second=1\n"
+                               "wait 9\n"
+                               "expect-hidden startup_notice\n"
+                               "set-group big=" + big + " third=1\n"
+                               "wait 0.1\n"
+                               "expect-visible startup_notice\n"
+                               "set-group big=small fourth=1\n"
+                               "restart\n"
+                               "expect first 1\n"
+                               "expect second 1\n"
+                               "expect third 1\n"
+                               "expect fourth 1\n"
+                               "expect big small\n",
+                               p);
+    ASSERT_EQ(end.status, 0) << end.output.substr(0, 4000);
+    EXPECT_EQ(count(end.output, "save: not written"), 2u) << end.output.substr(0, 4000);
+    EXPECT_EQ(count(end.output, "save: written again"), 2u) << end.output.substr(0, 4000);
 }
 
 }  // namespace

@@ -76,6 +76,30 @@ INSTANTIATE_TEST_SUITE_P(LateBeats, StartAtBeat, testing::Values("f3-set2", "f6-
                              return name;
                          });
 
+// Each named beat, checked against what the story stands at there, written by hand rather than by
+// the route's own writer: a stop one follower early or late fails.
+TEST_F(StartAtBeat, EachNamedBeatStopsWhereTheStoryStandsThere) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"opening", "expect-screen 6\nexpect show_opening true\nexpect user_name 路線測試\nexpect tutorial_end false\n"
+                    "expect reply_line_index1 0\n"},
+        {"tutorial", "expect tutorial_end true\nexpect follower_release5 true\nexpect reply_line_index2 1\n"
+                     "expect follower_fire_now1 false\n"},
+        {"flaming1", "expect follower_fire_now1 true\nexpect reply_line_index2 1\nexpect follower_fire_now2 false\n"},
+        {"flaming3", "expect follower_fire_now2 true\nexpect follower_fire_now3 true\nexpect follower_fire_now4 false\n"
+                     "expect reply_line_index4 1\nexpect follower_release6 false\n"},
+        {"flaming5", "expect follower_fire_now5 true\nexpect follower_mystery_notice true\nexpect follower_release6 false\n"
+                     "expect-screen 9\n"},
+        {"mail", "expect follower_release6 true\nexpect follower_clear_now6 true\nexpect follower_release7 false\n"
+                 "expect-screen 12\nexpect-dialog DialogEnd\n"},
+    };
+    for (auto [beat, expects] : rows) {
+        tmtest::GameProcess at;
+        at.args = {"--story", kStory, "--at", beat};
+        tmtest::GameEnd end = tmtest::runGame(dataDir(std::string("named-") + beat), expects, at);
+        EXPECT_EQ(end.status, 0) << beat << "\n" << end.output;
+    }
+}
+
 TEST_F(StartAtBeat, RefusesASaveAlreadyThereAndABeatTheRouteNeverPasses) {
     fs::path data = dataDir("kept");
     tmtest::GameProcess first;

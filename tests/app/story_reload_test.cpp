@@ -53,19 +53,25 @@ TEST(StoryReload, ASoundStoryIsTakenAndABrokenOneRefusedWhileTheOldPlaysOn) {
     // The file is changed only once the game has run the lines before (what they print says so),
     // as an author saves between looks at the game.
     auto waitFor = [&](const std::string& text) {
-        for (int i = 0; i < 600 && readAll(log).find(text) == std::string::npos; ++i) usleep(100000);
+        for (int i = 0; i < 600 && readAll(log).find(text) == std::string::npos && !game.ended(); ++i) usleep(100000);
     };
-    send("set bool show_opening true\nwait 9\nexpect-screen 6\nreload-story taken\n");
+    send("set bool show_opening true\nwait 9\nexpect-screen 6\nexpect-words First tmeet of follower 1\nmeasure opened\n");
+    waitFor("measure opened");
+    std::string edited = mini;
+    edited.replace(edited.find("First tmeet of follower 1"), 25, "An edited first tmeet");
+    save(story, edited);
+    send("reload-story taken\nwait 0.1\nexpect-screen 6\nexpect-words An edited first tmeet\nexpect-no-words First tmeet of follower 1\n");
     waitFor("story taken again");
-    std::string broken = mini;
+    std::string broken = edited;
     broken.replace(broken.find("<integer>10</integer>"), 21, "<string>hot</string>");
     save(story, broken);
-    // The banner stays as long as the file is refused, and goes the moment it is mended.
+    // The banner stays as long as the file is refused, the old story playing on, and goes the
+    // moment it is mended.
     send("reload-story refused\nwait 1\nexpect-visible story_banner\nexpect-screen 6\nwait 30\n"
-         "expect-visible story_banner\n");
+         "expect-visible story_banner\nexpect-words An edited first tmeet\n");
     waitFor("[TS0004]");
     save(story, mini);
-    send("reload-story taken\nwait 0.1\nexpect-hidden story_banner\nexpect-screen 6\nwait 2\n");
+    send("reload-story taken\nwait 0.1\nexpect-hidden story_banner\nexpect-screen 6\nexpect-words First tmeet of follower 1\nwait 2\n");
     close(pipeEnds[1]);
     int status = game.wait();
     std::string out = readAll(log);
@@ -112,5 +118,51 @@ TEST(StoryReload, AWatchedStoryThatCannotBePlayedOpensTheWindowOnItsProblems) {
         int status = game.stop();
         EXPECT_EQ(status, mended ? 0 : 2) << readAll(log);
     }
+    fs::remove_all(dir);
+}
+
+// --watch: a save of the story is taken within a second of game time and the screen shows its
+// words; an edit that keeps the file's size is seen too; a broken save is refused once, not every
+// second, while the old story plays on.
+TEST(StoryReload, AWatchedStoryIsTakenWhenSavedAndABrokenSaveRefusedOnce) {
+    std::string tmpl = (fs::temp_directory_path() / "tm-watch-XXXXXX").string();
+    fs::path dir = mkdtemp(tmpl.data());
+    std::string story = (dir / "story.plist").string(), log = (dir / "out.txt").string();
+    const std::string mini = readAll(kMini);
+    save(story, mini);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    std::vector<std::string> args = {TM_TMITTER, "--headless", "--clock", "1767225600", "--seed", "3", "--watch",
+                                     "--story", story, "--data-dir", (dir / "data").string(), "--script", "-"};
+    child::Process game({args, log, {"TMITTER_AD_CONFIG_URL="}, [&] { dup2(pipeEnds[0], STDIN_FILENO); }});
+    close(pipeEnds[0]);
+    ASSERT_TRUE(game.started());
+    // Each batch of lines ends with a measure line: once it is printed, the lines before have run.
+    auto play = [&](const std::string& lines, const std::string& mark) {
+        std::string all = lines + "measure " + mark + "\n";
+        ASSERT_EQ(write(pipeEnds[1], all.data(), all.size()), ssize_t(all.size()));
+        for (int i = 0; i < 600 && readAll(log).find("measure " + mark) == std::string::npos && !game.ended(); ++i)
+            usleep(100000);
+        ASSERT_NE(readAll(log).find("measure " + mark), std::string::npos) << readAll(log);
+    };
+    play("set bool show_opening true\nwait 9\nexpect-screen 6\nexpect-words First tmeet of follower 1\n", "opened");
+    std::string edited = mini;
+    edited.replace(edited.find("First tmeet of follower 1"), 25, "Fresh tmeet of follower 1");
+    ASSERT_EQ(edited.size(), mini.size()) << "an edit that keeps the size";
+    save(story, edited);
+    play("wait 1.5\nexpect-screen 6\nexpect-words Fresh tmeet of follower 1\nexpect-no-words First tmeet of follower 1\n",
+         "edited");
+    std::string broken = edited;
+    broken.replace(broken.find("<integer>10</integer>"), 21, "<string>hot</string>");
+    save(story, broken);
+    play("wait 1.5\nexpect-visible story_banner\nwait 4\nexpect-words Fresh tmeet of follower 1\n", "refused");
+    close(pipeEnds[1]);
+    int status = game.wait();
+    std::string out = readAll(log);
+    EXPECT_EQ(status, 0) << out;
+    size_t refusals = 0;  // the problem as printed on a line of its own, once per refusal
+    std::string problem = "\n" + story + ":5:5: error:";
+    for (size_t at = out.find(problem); at != std::string::npos; at = out.find(problem, at + 1)) ++refusals;
+    EXPECT_EQ(refusals, 1u) << "the broken story was refused again and again:\n" << out;
     fs::remove_all(dir);
 }

@@ -2,9 +2,14 @@
 // and touch dispatch, all driven frame by frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/action.hpp"
+#include "engine/clock.hpp"
 #include "engine/director.hpp"
 
 using namespace eng;
@@ -166,6 +171,43 @@ TEST_F(EngineCore, WorkerPostsRunOnTheMainThreadAtTheNextFrame) {
     frames(1);
     EXPECT_EQ(ran, std::this_thread::get_id());
     EXPECT_LT(postAt, stepAt) << "the queue runs before the scheduled steps";
+}
+
+// In the background the steps stand still, but what another thread handed over still runs, and
+// the loop is told not to sleep while it waits.
+TEST_F(EngineCore, AStoppedFrameLoopStillRunsTheQueue) {
+    int steps = 0, posts = 0;
+    auto node = Node::create();
+    scene->addChild(node);
+    node->schedule([&](float) { ++steps; }, "step", 0, 0, 0);
+    Director::get().stopAnimation();
+    EXPECT_GT(Director::get().secondsToNextStep(), 1.0) << "nothing due in the background";
+    std::thread([&] { Director::get().mainQueue().post([&] { ++posts; }); }).join();
+    EXPECT_EQ(Director::get().secondsToNextStep(), 0.0) << "work is waiting";
+    frames(3);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(steps, 0);
+    Director::get().startAnimation();
+    frames(1);
+    EXPECT_EQ(steps, 1);
+}
+
+// The player's zone is the device's, summer time included; a test may set one of its own.
+TEST(Clock, TheZoneIsTheDevicesUnlessOneIsSet) {
+    const char* was = std::getenv("TZ");
+    std::optional<std::string> before = was ? std::optional<std::string>(was) : std::nullopt;
+    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);  // New York's rule, written out: no zone files needed
+    tzset();
+    Clock clock;
+    EXPECT_EQ(clock.zoneOffsetAt(1767225600), -5 * 3600) << "2026-01-01";
+    EXPECT_EQ(clock.zoneOffsetAt(1783036800), -4 * 3600) << "2026-07-03, summer time";
+    clock.useZone(8 * 3600);
+    EXPECT_EQ(clock.zoneOffsetAt(1783036800), 8 * 3600);
+    clock.useZone(std::nullopt);
+    EXPECT_EQ(clock.zoneOffsetAt(1783036800), -4 * 3600);
+    if (before) setenv("TZ", before->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(EngineCore, TouchesGoToTheTopmostAndStopAtASwallower) {

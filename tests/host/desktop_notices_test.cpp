@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +46,7 @@ struct PrivateBus {
         if (p) pclose(p);
     }
     ~PrivateBus() {
-        if (!pid.empty()) std::system(("kill " + pid).c_str());
+        if (!pid.empty()) ::kill(std::atoi(pid.c_str()), SIGTERM);
     }
 };
 
@@ -81,6 +82,12 @@ public:
         g_main_context_unref(mContext);
     }
     bool owned() const { return mOwned; }
+    // Waits for the count of CloseNotification calls; the server's numbers they closed.
+    std::vector<unsigned> awaitCloses(size_t count) {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return mClosed.size() >= count; });
+        return mClosed;
+    }
     // Waits for the count of Notify calls; a copy of what came.
     std::vector<Notice> awaitNotices(size_t count) {
         std::unique_lock<std::mutex> lock(mMutex);
@@ -88,19 +95,26 @@ public:
         return mNotices;
     }
     // The player clicks the notice the server numbered `id`: the signal goes to the game's connection.
-    void click(unsigned id) {
+    void click(unsigned id) { emit("ActionInvoked", g_variant_new("(us)", id, "default")); }
+    // The player dismisses it on the desktop (reason 2).
+    void dismiss(unsigned id) { emit("NotificationClosed", g_variant_new("(uu)", id, 2u)); }
+    // Every call in order: "notify N" (the number given), "close N".
+    std::vector<std::string> calls() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mCalls;
+    }
+
+private:
+    void emit(const char* signal, GVariant* args) {
         std::string to;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             to = mCaller;
         }
         g_dbus_connection_emit_signal(mBus, to.c_str(), "/org/freedesktop/Notifications",
-                                      "org.freedesktop.Notifications", "ActionInvoked",
-                                      g_variant_new("(us)", id, "default"), nullptr);
+                                      "org.freedesktop.Notifications", signal, args, nullptr);
         g_dbus_connection_flush_sync(mBus, nullptr, nullptr);
     }
-
-private:
     void start() {
         mBus = g_dbus_connection_new_for_address_sync(
             getenv("DBUS_SESSION_BUS_ADDRESS"),
@@ -140,6 +154,14 @@ private:
             while (g_variant_iter_next(actions, "&s", &a)) n.actions.push_back(a);
             g_variant_iter_free(actions);
             mNotices.push_back(n);
+            mCalls.push_back("notify " + std::to_string(mNotices.size()));
+            mChanged.notify_all();
+        }
+        if (method == "CloseNotification") {
+            guint32 id = 0;
+            g_variant_get(params, "(u)", &id);
+            mClosed.push_back(id);
+            mCalls.push_back("close " + std::to_string(id));
             mChanged.notify_all();
         }
         if (mHang) {
@@ -160,6 +182,8 @@ private:
     bool mOwned = false;
     std::string mCaller;
     std::vector<Notice> mNotices;
+    std::vector<unsigned> mClosed;
+    std::vector<std::string> mCalls;
     std::vector<GObject*> mHeld;
 };
 
@@ -225,6 +249,105 @@ TEST_F(DesktopNotices, AClickReachesTheGameOnTheMainThreadWithTheFollowerNumber)
     }
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(std::count(opened.begin(), opened.end(), 5), long(opened.size())) << "only follower 5's thread";
+}
+
+// A notice of the same number replaces the one before, which is withdrawn first; one the player
+// dismissed on the desktop is forgotten, and never withdrawn again (the server may reuse its number).
+TEST_F(DesktopNotices, AReplacedNoticeIsWithdrawnFirstAndADismissedOneForgotten) {
+    NoticeServer server(false);
+    ASSERT_TRUE(server.owned());
+    std::vector<int> opened;
+    {
+        host::DesktopHost desktop;
+        host::Host::Callbacks callbacks;
+        callbacks.noticeOpened = [&](int id) { opened.push_back(id); };
+        desktop.setCallbacks(callbacks);
+        desktop.showLocalNotification("a", 0, 1);
+        ASSERT_EQ(server.awaitNotices(1).size(), 1u);
+        desktop.showLocalNotification("a again", 0, 1);
+        desktop.showLocalNotification("b", 0, 2);
+        ASSERT_EQ(server.awaitNotices(3).size(), 3u);
+        EXPECT_EQ(server.calls(), (std::vector<std::string>{"notify 1", "close 1", "notify 2", "notify 3"}));
+        server.dismiss(2);
+        // Signals come in order: once the click on notice 3 has reached the game, so has the dismissal.
+        for (int i = 0; i < 500 && opened.empty(); ++i) {
+            if (i % 20 == 0) server.click(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            eng::Director::get().mainQueue().drain();
+        }
+        ASSERT_EQ(opened, std::vector<int>{2});
+        desktop.cancelLocalNotification(1);
+        desktop.cancelLocalNotification(2);
+        ASSERT_EQ(server.awaitCloses(2).size(), 2u);
+    }
+    EXPECT_EQ(server.calls(), (std::vector<std::string>{"notify 1", "close 1", "notify 2", "notify 3", "close 3"}));
+}
+
+// A game that ends takes its notices from the desktop: a click on one would lead nowhere. One
+// withdrawn before the end is not withdrawn twice, and one not yet due never shows.
+TEST_F(DesktopNotices, TheGameTakesItsNoticesWithItWhenItEnds) {
+    NoticeServer server(false);
+    ASSERT_TRUE(server.owned());
+    {
+        host::DesktopHost desktop;
+        desktop.showLocalNotification("a", 0, 1);
+        desktop.showLocalNotification("b", 0, 2);
+        desktop.showLocalNotification("c", 0, 3);
+        ASSERT_EQ(server.awaitNotices(3).size(), 3u);
+        desktop.cancelLocalNotification(2);
+        ASSERT_EQ(server.awaitCloses(1).size(), 1u);
+        desktop.showLocalNotification("later", 3600, 4);
+    }
+    auto closed = server.awaitCloses(3);
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(closed, (std::vector<unsigned>{1, 2, 3}));
+    EXPECT_EQ(server.awaitNotices(0).size(), 3u) << "the notice not yet due was shown";
+}
+
+// The window's own loop, minimised: the game stands still, yet a click on a notice reaches it in
+// the same moment, without the player restoring the window first.
+TEST_F(DesktopNotices, AClickWhileTheWindowIsMinimisedReachesTheGameThroughItsOwnLoop) {
+    NoticeServer server(false);
+    ASSERT_TRUE(server.owned());
+    eng::Application app;
+    eng::AppConfig config;
+    config.headless = true;  // the same loop and window events, with no sound device opened
+    std::string error;
+    ASSERT_TRUE(app.init(config, &error)) << error;
+    app.onBackground = [] { eng::Director::get().stopAnimation(); };
+    app.onForeground = [] { eng::Director::get().startAnimation(); };
+    std::vector<int> opened;
+    bool openedInBackground = false;
+    {
+        host::DesktopHost desktop;
+        host::Host::Callbacks callbacks;
+        callbacks.noticeOpened = [&](int id) {
+            opened.push_back(id);
+            openedInBackground = eng::Director::get().isAnimationStopped();
+            app.raiseWindow();
+            app.quit();
+        };
+        desktop.setCallbacks(callbacks);
+        desktop.showLocalNotification("a", 0, 4);
+        ASSERT_EQ(server.awaitNotices(1).size(), 1u);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (auto id : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = Uint8(id);
+            SDL_PushEvent(&e);
+        }
+        int frames = 0;
+        app.run([&](float) {
+            ++frames;
+            // The server's answer naming the notice may still be on its way: the player clicks again.
+            if (eng::Director::get().isAnimationStopped()) server.click(1);
+            if (frames > 20) app.quit();
+        });
+    }
+    ASSERT_FALSE(opened.empty()) << "the click never reached the game while minimised";
+    EXPECT_EQ(opened[0], 4);
+    EXPECT_TRUE(openedInBackground) << "handled only once the window came back";
 }
 
 TEST_F(DesktopNotices, AServerThatNeverAnswersDoesNotHoldTheClose) {

@@ -397,6 +397,53 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+namespace {
+
+struct FlameRow {
+    const char* what;
+    int follower;           // goes up in flames now
+    std::vector<int> before;  // of followers 1 to 5, those already in flames
+    bool sixReleased;
+    bool announced;
+};
+
+void PrintTo(const FlameRow& r, std::ostream* os) { *os << r.what; }
+
+class LastOfTheFirstFive : public tmtest::RuleWorld, public testing::WithParamInterface<FlameRow> {};
+
+}  // namespace
+
+// Whichever of followers 1 to 5 goes up in flames last announces follower 6, once: not the fourth
+// to flame, nor the fifth once follower 6 is already there.
+TEST_P(LastOfTheFirstFive, AnnouncesFollowerSix) {
+    const FlameRow& r = GetParam();
+    for (int other : r.before) set(*store, keys::followerFire(other), true);
+    set(*store, keys::followerRelease(6), r.sixReleased);
+    set(*store, keys::followerFireGauge(r.follower), 80.f);
+    writeThread(r.follower, {});
+    logic::PickOutcome out =
+        logic::resolvePick(*store, settings, clock, r.follower, 1, 0, choice(r.follower, 1, 0), 80);
+    ASSERT_EQ(out.kind, PickKind::FlamingEnd);
+    EXPECT_EQ(get(*store, keys::followerMysteryNotice), r.announced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flames, LastOfTheFirstFive,
+    testing::Values(FlameRow{"follower 1 last", 1, {2, 3, 4, 5}, false, true},
+                    FlameRow{"follower 2 last", 2, {1, 3, 4, 5}, false, true},
+                    FlameRow{"follower 3 last", 3, {1, 2, 4, 5}, false, true},
+                    FlameRow{"follower 4 last", 4, {1, 2, 3, 5}, false, true},
+                    FlameRow{"follower 5 last", 5, {1, 2, 3, 4}, false, true},
+                    FlameRow{"follower 5 fourth", 5, {1, 2, 4}, false, false},
+                    FlameRow{"follower 2 fourth", 2, {3, 4, 5}, false, false},
+                    FlameRow{"follower 3 last, 6 already there", 3, {1, 2, 4, 5}, true, false}),
+    [](const testing::TestParamInfo<FlameRow>& i) {
+        std::string n = i.param.what;
+        for (char& c : n)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
 // The answer to the last reply: its line, its special tmeets, the next choice set, or, after a
 // block, none; nothing when no reply waits for one.
 TEST_F(ReplyRules, AnAnswerAddsItsLineItsSpecialsAndOffersTheNextSet) {

@@ -12,6 +12,7 @@
 #include "engine/sqlite_store.hpp"
 #include "logic/reply_countdown.hpp"
 #include "logic/reply_waits.hpp"
+#include "state/story_data.hpp"
 #include "support/feed_world.hpp"
 #include "tools/child/child_process.hpp"
 
@@ -82,12 +83,23 @@ TEST(ReplyWaits, OnlyAFollowerWhoseStoryRunsAndWhoOwesAnAnswerIsWaiting) {
     }
 }
 
-TEST(ReplyWaits, TheNoticeHourIsTheHourNineHoursEastOfUtc) {
-    const std::pair<int64_t, int> rows[] = {
-        {0, 9}, {kNewYear, 9}, {kNewYear - 3600, 8}, {kNewYear - 3601, 7},
-        {kNewYear + 13 * 3600 + 3599, 22}, {kNewYear + 14 * 3600 + 600, 23},
+TEST(ReplyWaits, TheNoticeHourIsTheHourOfTheDayInTheZone) {
+    constexpr int kTokyo = 9 * 3600, kNewYork = -5 * 3600, kKathmandu = 5 * 3600 + 45 * 60;
+    const std::tuple<int64_t, int, int> rows[] = {
+        {0, kTokyo, 9}, {kNewYear, kTokyo, 9}, {kNewYear - 3600, kTokyo, 8}, {kNewYear - 3601, kTokyo, 7},
+        {kNewYear + 13 * 3600 + 3599, kTokyo, 22}, {kNewYear + 14 * 3600 + 600, kTokyo, 23},
+        {kNewYear, 0, 0}, {kNewYear, kNewYork, 19}, {0, kNewYork, 19}, {0, -30 * 60, 23}, {kNewYear + 15 * 60, kKathmandu, 6},
     };
-    for (auto [epoch, hour] : rows) EXPECT_EQ(logic::noticeHourAt(epoch), hour) << epoch;
+    for (auto [epoch, zone, hour] : rows) EXPECT_EQ(logic::noticeHourAt(epoch, zone), hour) << epoch << " " << zone;
+}
+
+TEST(ReplyWaits, AStoryPinsItsNoticeZoneAsAnOffsetFromUtc) {
+    const std::pair<const char*, std::optional<int>> rows[] = {
+        {"+09:00", 9 * 3600}, {"-03:30", -(3 * 3600 + 30 * 60)}, {"+00:00", 0}, {"+14:00", 14 * 3600},
+        {"+14:30", std::nullopt}, {"09:00", std::nullopt}, {"+9:00", std::nullopt}, {"+09:60", std::nullopt},
+        {"+09:00 ", std::nullopt}, {"Asia/Tokyo", std::nullopt}, {"", std::nullopt},
+    };
+    for (auto [text, seconds] : rows) EXPECT_EQ(state::parseZoneOffset(text), seconds) << text;
 }
 
 // Follower f waiting (its thread ends with the player's reply) with `wait` seconds left.
@@ -289,6 +301,47 @@ TEST_F(ReplyTimers, NoticesGoOutOnlyForAnswersDueASecondAheadInTheDaytime) {
             EXPECT_EQ(notice->message, "@follower_1 answered you");
         }
     }
+}
+
+// A story that pins no zone takes the notice hours in the player's own: the device's zone.
+class NoticeHours : public tmtest::FeedWorld {
+protected:
+    NoticeHours() : FeedWorld("mini.plist") {}
+    // The seconds of the notice posted when the game leaves with 3 s to go, at `now` in `zone`; 0: none.
+    int noticeAt(int64_t now, std::optional<int> zone) {
+        eng::Clock::get().useSimulated(now);
+        eng::Clock::get().useZone(zone);
+        host.clear();
+        pick(1, 3);
+        AppMain::getInstance()->setLocalNotification();
+        auto notice = host.pendingNotice(1);
+        return notice ? notice->seconds : 0;
+    }
+};
+
+TEST_F(NoticeHours, AreThoseOfThePlayersOwnZone) {
+    constexpr int kBerlin = 3600, kNewYork = -5 * 3600, kTaipei = 8 * 3600, kHour = 3600;
+    // Moments in UTC of the answer's due second, from 2026-01-01 00:00.
+    const std::tuple<const char*, int64_t, int, bool> table[] = {
+        {"15:00 in Berlin", 14 * kHour, kBerlin, true},
+        {"04:00 in Berlin", 3 * kHour, kBerlin, false},
+        {"09:00 in New York", 14 * kHour, kNewYork, true},
+        {"23:00 in New York", 4 * kHour, kNewYork, false},
+        {"22:30 in Taipei", 14 * kHour + 1800, kTaipei, true},
+        {"23:00 in Taipei", 15 * kHour, kTaipei, false},
+        {"08:00 in Taipei", 0, kTaipei, true},
+        {"07:59:59 in Taipei", -1, kTaipei, false},
+    };
+    for (auto [what, dueUtc, zone, notice] : table)
+        EXPECT_EQ(noticeAt(kNewYear + dueUtc - 2, zone), notice ? 2 : 0) << what;
+}
+
+TEST_F(ReplyTimers, AStorysPinnedZoneOutweighsThePlayersOwn) {
+    eng::Clock::get().useZone(-5 * 3600);  // New York, where 23:10 in Tokyo is 09:10
+    eng::Clock::get().useSimulated(kNewYear + 14 * 3600 + 600 - 2);
+    pick(1, 3);
+    AppMain::getInstance()->setLocalNotification();
+    EXPECT_FALSE(host.pendingNotice(1)) << "the feed story keeps the notice hours of UTC+9";
 }
 
 TEST_F(ReplyTimers, EachWaitingFollowerHasItsOwnNoticeAndTheReturnWithdrawsAllSeven) {

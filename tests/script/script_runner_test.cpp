@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "support/run_game.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 tmtest::Played play(const std::string& script, const std::string& extra = "--test-scene") {
@@ -89,9 +90,8 @@ TEST(ScriptRunner, HiddenAndCoveredNodesCannotBeTapped) {
 // A run stopped by SIGTERM or SIGINT ends at once, in a wait as while the script is still being
 // read, with 128 + the signal's number: never 0, which would read as a pass.
 TEST(ScriptRunner, SigtermAndSigintStopARunAtOnce) {
-    std::string dir = testing::TempDir() + "/tm-stop";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    tmtest::TempFolder folder("stop");
+    std::string dir = folder.path().string();
     std::string game = std::string(TM_TMITTER) + " --headless --test-scene --data-dir " + dir + "/data";
     // 48 game hours take the test scene well under a second: many of them outlast any delay.
     std::ofstream script(dir + "/long.tms");
@@ -113,7 +113,6 @@ TEST(ScriptRunner, SigtermAndSigintStopARunAtOnce) {
                                name + " $pid; exec 3>&-; wait $pid; echo status=$?; }");
         EXPECT_NE(r.output.find("status=" + std::to_string(status)), std::string::npos) << r.output;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ScriptRunner, RestartKeepsWhatWasFlushedAndTheWallClock) {

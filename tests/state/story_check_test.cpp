@@ -134,7 +134,12 @@ const Broken kBroken[] = {
     {"a block in follower 6's mail", [](Value& s) { at(s, "branch", 5, 0, 2, "block") = true; },
      {problem(R"("branch"[5][0][2]: a block in follower 6's mail: the mail screen shows no game-over dialog and holds )"
               "every touch until the game is started again")}},
+    {"a notice zone by name", [](Value& s) { s.mutableMap()["notice_zone"] = "Asia/Taipei"; },
+     {problem(R"("notice_zone": "Asia/Taipei" is not a zone's offset from UTC such as "+09:00")")}},
+    {"a notice zone as a number", [](Value& s) { s.mutableMap()["notice_zone"] = 9; },
+     {problem(R"("notice_zone" is not a text)")}},
     // Not problems: a percent sign in a format, and followers past the end of "end_tmeet".
+    {"a notice zone pinned", [](Value& s) { s.mutableMap()["notice_zone"] = "+08:00"; }, {}},
     {"percent sign", [](Value& s) { at(s, "notice") = "%s at 100%%"; }, {}},
     {"fewer end tmeets", [](Value& s) { at(s, "end_tmeet").mutableArray().pop_back(); }, {}},
     {"any letter, the replacement sign too", [](Value& s) { at(s, "tmeet", 0, 0, 1, "tmeet") = "炎上 😀 \xef\xbf\xbd"; }, {}},

@@ -11,6 +11,7 @@
 
 #include "engine/plist.hpp"
 #include "support/run_game.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -56,6 +57,7 @@ const Planted kPlanted[] = {
 
 TEST(StoryPlaces, APlantedFaultIsReportedAtItsLineAndColumnWithItsCode) {
     const std::string mini = readMini();
+    tmtest::TempFolder dir("places");
     for (const Planted& p : kPlanted) {
         SCOPED_TRACE(p.what);
         std::string text = mini;
@@ -63,7 +65,7 @@ TEST(StoryPlaces, APlantedFaultIsReportedAtItsLineAndColumnWithItsCode) {
         ASSERT_NE(at, std::string::npos);
         ASSERT_EQ(text.find(p.find, at + 1), std::string::npos);
         text.replace(at, std::strlen(p.find), p.replace);
-        std::string story = testing::TempDir() + "/planted_story.plist";
+        std::string story = dir.file("planted_story.plist");
         std::ofstream(story, std::ios::binary) << text;
 
         tmtest::Played json = tmtest::runCommand(tool() + " check " + story + " --format json");

@@ -1,5 +1,5 @@
 // The small world of the feed and answer-wait tests: FixtureWorld on the feed story, its wall
-// clock at 2026-01-01 09:00 in the story's zone.
+// clock at 2026-01-01 09:00 in the zone the story pins its notice hours to (UTC+9).
 #pragma once
 #include <memory>
 #include <string>
@@ -16,7 +16,7 @@ inline constexpr float kFrame = 1.f / 60.f;
 
 class FeedWorld : public FixtureWorld {
 protected:
-    FeedWorld() : FixtureWorld("feed.plist") {}
+    explicit FeedWorld(std::string story = "feed.plist") : FixtureWorld(std::move(story)) {}
 
     // A code of the follower's or mob's, posted at `postSec` (the clock's now by default).
     static std::string code(int chara, int classId, int branch = 0, int index = 0, int view = 1, int64_t postSec = 0) {

@@ -19,6 +19,7 @@
 #include "state/story_routes.hpp"
 #include "support/run_game.hpp"
 #include "support/story_edit.hpp"
+#include "support/temp_folder.hpp"
 
 using eng::Value;
 using eng::ValueArray;
@@ -226,7 +227,8 @@ TEST(StoryTools, CheckExitsByTheWorstFinding) {
 TEST(StoryTools, CheckRefusesWhatTheGameRefuses) {
     std::stringstream read;
     read << std::ifstream(kFixture).rdbuf();
-    std::string story = testing::TempDir() + "/refused_story.plist";
+    tmtest::TempFolder dir("tools");
+    std::string story = dir.file("refused_story.plist");
     std::ofstream(story) << replaced(read.str(), "<real>12.5</real>", "<real>nan</real>");
     std::string tool = (std::filesystem::path(TM_TMITTER).parent_path() / "tmitter-story").string();
     tmtest::Played r = tmtest::runCommand(tool + " check " + story);
@@ -238,7 +240,6 @@ TEST(StoryTools, CheckRefusesWhatTheGameRefuses) {
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_EQ(r.output, story + ": error: 300 MB, larger than a story file may be (32 MB) [TS0003]\n" + story +
                           ": 1 errors, 0 warnings\n");
-    std::filesystem::remove(story);
 }
 
 // ---- same-shape: two editions of one story
