@@ -177,9 +177,16 @@ TEST(Start, AGameWhoseDisplayIsLostKeepsItsSaveAndEnds) {
     ASSERT_FALSE(display.name().empty()) << "no display could be started";
     std::ofstream(dir.file("long.tms")) << "wait 120\n";
     child::Process game({{TM_TMITTER, "--data-dir", data, "--script", dir.file("long.tms")}, dir.file("game.txt"),
-                         {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL="}, {}});
+                         {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "TMITTER_AD_CONFIG_URL=",
+                          "TMITTER_VERBOSE=1"}, {}});
     std::string save = data + "/save.db";
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(save) || game.ended(); }) && !game.ended());
+    // The save is opened before the window: the display goes once the splash has shown in it.
+    auto shown = [&] {
+        std::stringstream log;
+        log << std::ifstream(dir.file("game.txt")).rdbuf();
+        return log.str().find("screen 0 -> 1") != std::string::npos;
+    };
+    ASSERT_TRUE(eventually([&] { return shown() || game.ended(); }) && !game.ended());
     display.end();
     EXPECT_TRUE(eventually([&] { return game.ended(); })) << "the game lived on without its display";
     EXPECT_EQ(game.wait(), 1);
