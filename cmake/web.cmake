@@ -87,16 +87,20 @@ foreach(size 180 192 512)
   list(APPEND TM_WEB_ICON_FILES icons/icon-${size}.png)
 endforeach()
 
-# The service worker keeps every file the page loads, under a version made of their digest.
-set(TM_WEB_CACHED index.html page.js keyboard.js manifest.webmanifest tmitter.js tmitter.wasm tmitter.worker.js
-    tmitter-data.js tmitter.data ${TM_WEB_ICON_FILES})
+# The service worker keeps every file the page loads, under a version made of their digest; the
+# page's loader (loader.js) is written with the sizes of what it loads before the game starts.
+set(TM_WEB_CACHED index.html page.js keyboard.js loader.js manifest.webmanifest tmitter.js tmitter.wasm
+    tmitter.worker.js tmitter-data.js tmitter.data ${TM_WEB_ICON_FILES})
+set(TM_WEB_LOADS tmitter.js tmitter.wasm tmitter.worker.js tmitter-data.js tmitter.data)
 string(REPLACE ";" "," TM_WEB_CACHED_ARG "${TM_WEB_CACHED}")  # one argument on the command line
-add_custom_command(OUTPUT ${WEB_OUT}/sw.js
+string(REPLACE ";" "," TM_WEB_LOADS_ARG "${TM_WEB_LOADS}")
+add_custom_command(OUTPUT ${WEB_OUT}/sw.js ${WEB_OUT}/loader.js
                    COMMAND ${CMAKE_COMMAND} -DOUT=${WEB_OUT} -DSOURCE=${CMAKE_SOURCE_DIR}/web/sw.js
+                           -DLOADER=${CMAKE_SOURCE_DIR}/web/loader.js -DLOADS=${TM_WEB_LOADS_ARG}
                            -DFILES=${TM_WEB_CACHED_ARG} -P ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
                    DEPENDS tmitter ${WEB_PACKAGE} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
                            ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/keyboard.js
-                           ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
+                           ${CMAKE_SOURCE_DIR}/web/loader.js ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
                    COMMENT "Writing the page's service worker")
 add_custom_target(web_sw ALL DEPENDS ${WEB_OUT}/sw.js)
 

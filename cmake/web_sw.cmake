@@ -1,14 +1,31 @@
 # Run at build time (cmake -P): writes the page's service worker from web/sw.js with the list of the
-# build's files and a version named after their digest, so that any change of a file is a new version.
-#   -DOUT=the page's folder  -DSOURCE=web/sw.js  -DFILES=names,inside,OUT
+# build's files, each one's size and digest, and a version named after their digest, so that any
+# change of a file is a new version. With LOADER, first writes the page's loader with the sizes of
+# what it loads before the game starts (LOADS).
+#   -DOUT=the page's folder  -DSOURCE=web/sw.js  -DFILES=names,inside,OUT  [-DLOADER=web/loader.js -DLOADS=names]
 string(REPLACE "," ";" FILES "${FILES}")
+if(LOADER)
+  string(REPLACE "," ";" LOADS "${LOADS}")
+  set(sized "")
+  foreach(name ${LOADS})
+    file(SIZE "${OUT}/${name}" size)
+    list(APPEND sized "{name: '${name}', size: ${size}}")
+  endforeach()
+  list(JOIN sized ", " TM_WEB_LOADS)
+  set(TM_WEB_LOADS "[${TM_WEB_LOADS}]")
+  configure_file("${LOADER}" "${OUT}/loader.js" @ONLY)
+endif()
 set(digests "")
+set(checks "")
 foreach(name ${FILES})
   file(SHA256 "${OUT}/${name}" sum)
+  file(SIZE "${OUT}/${name}" size)
   string(APPEND digests "${name}:${sum}\n")
+  list(APPEND checks "'${name}': [${size}, '${sum}']")
 endforeach()
 string(SHA256 all "${digests}")
 string(SUBSTRING "${all}" 0 16 TM_WEB_VERSION)
+list(JOIN checks ",\n  " TM_WEB_CHECKS)
 list(TRANSFORM FILES PREPEND "'")
 list(TRANSFORM FILES APPEND "'")
 list(JOIN FILES ", " TM_WEB_FILES)
