@@ -72,7 +72,8 @@
   // again" goes on.
   function download(file, each, broken) {
     const body = new Uint8Array(file.size);
-    let at = 0, validator = null;
+    // A range counts the bytes as sent: after a compressed answer the download starts again.
+    let at = 0, validator = null, resumable = false;
     return new Promise((resolve) => {
       const attempt = async () => {
         const abort = new AbortController();
@@ -80,14 +81,19 @@
         const watchdog = () => { clearTimeout(stalled); stalled = setTimeout(() => abort.abort(), stallMs); };
         try {
           watchdog();
+          if (!resumable) at = 0;
           const headers = at > 0 ? {Range: `bytes=${at}-`, ...(validator ? {'If-Range': validator} : {})} : {};
           const answer = await fetch(file.name, {headers, signal: abort.signal});
           if (answer.status === 404 || answer.status === 410) throw new Wrong(words.missing(file, answer.status));
           if (answer.status !== 200 && answer.status !== 206) throw new Cut(`${file.name}: ${answer.status}`);
           const type = answer.headers.get('Content-Type') || '';
           if (/^text\/html/.test(type)) throw new Wrong(words.wrong(file, 'a web page'));
+          const encoded = !/^(identity)?$/.test(answer.headers.get('Content-Encoding') || '');
+          if (answer.status === 206 && encoded) { resumable = false; throw new Cut(`${file.name}: a compressed range`); }
           if (answer.status === 200) at = 0;  // the whole file again: the server keeps no ranges, or it changed
+          resumable = !encoded && (answer.status === 206 || answer.headers.get('Accept-Ranges') === 'bytes');
           validator = answer.headers.get('ETag') || answer.headers.get('Last-Modified');
+          if (/^W\//.test(validator || '')) resumable = false;  // a weak validator promises no same bytes
           const reader = answer.body.getReader();
           for (;;) {
             const {done, value} = await reader.read();
