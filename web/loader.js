@@ -22,12 +22,11 @@
   // ---- what the player sees
   const total = loads.reduce((sum, f) => sum + f.size, 0);
   const got = new Map();
+  const sum = () => [...got.values()].reduce((a, b) => a + b, 0);
   function progress(name, bytes) {
     got.set(name, bytes);
-    let sum = 0;
-    for (const n of got.values()) sum += n;
-    shown.bar.style.width = (100 * Math.min(1, sum / total)).toFixed(1) + '%';
-    if (!failed) shown.said.textContent = `${mb(sum)} / ${mb(total)} MB`;
+    shown.bar.style.width = (100 * Math.min(1, sum() / total)).toFixed(1) + '%';
+    shown.said.textContent = `${mb(sum())} / ${mb(total)} MB`;
   }
   // A cut link fails every download at once: the player's one "Try again" goes on with all of them.
   let failed = null;
@@ -62,7 +61,7 @@
   class Cut extends Error {}
   class Wrong extends Error {}
   const words = {
-    cut: (f, at) => `The download stopped at ${mb(at)} of ${mb(f.size)} MB (${f.name}). Check the network and try again: it goes on from there.`,
+    cut: () => `The download stopped at ${mb(sum())} of ${mb(total)} MB. Check the network and try again: it goes on from there.`,
     missing: (f, status) => `The game's file ${f.name} is missing on the server (${status}). The page's host has to put it back; try again later.`,
     wrong: (f, why) => `The server sent something else for ${f.name} (${why}): a network that asks to sign in first does this. Sign in, then try again.`,
   };
@@ -113,21 +112,23 @@
           if (each && broken) broken();
           each = null;  // what streamed so far is not the whole file: the caller takes the whole at the end
           if (e instanceof Wrong) { at = 0; return problem(e.message, attempt); }
-          problem(words.cut(file, at), attempt);
+          problem(words.cut(), attempt);
         }
       };
       attempt();
     });
   }
 
-  // A script of the game: loaded as a script (the page's rules allow no other), counted when it has come.
+  // A script of the game: loaded as a script (the page's rules allow no other), counted when it has
+  // come. After a failure it is asked for under another address, since the browser would answer
+  // the same address with the same failure.
   function script(file) {
     return new Promise((resolve) => {
       const attempt = () => {
         const element = document.createElement('script');
-        element.src = file.name;
+        element.src = file.failed ? `${file.name}?again=${file.failed}` : file.name;
         element.onload = () => { progress(file.name, file.size); resolve(); };
-        element.onerror = () => { element.remove(); problem(words.cut(file, 0), attempt); };
+        element.onerror = () => { element.remove(); file.failed = (file.failed || 0) + 1; problem(words.cut(), attempt); };
         document.body.appendChild(element);
       };
       attempt();
@@ -185,17 +186,18 @@
     };
     const datas = loads.filter((f) => f.name.endsWith('.data')).map((f) => download(f).then((bytes) => packages.set(f.name, bytes)));
     // A preload starts each script's download now; the script runs only once its package is here.
-    for (const f of loads.filter((x) => x.name.endsWith('.js'))) {
+    for (const f of loads.filter((x) => x.name.endsWith('.js') && !x.name.endsWith('.worker.js'))) {
       const link = document.createElement('link');
       Object.assign(link, {rel: 'preload', as: 'script', href: f.name});
+      link.onerror = () => { f.failed = 1; };  // its script asks anew (the browser keeps the failure)
       document.head.appendChild(link);
     }
     const packageScripts = loads.filter((f) => /-data\.js$/.test(f.name));
     Promise.all(datas)
       .then(() => Promise.all(packageScripts.map(script)))
       .then(() => script(file('tmitter.js')));
-    // The worker's script comes with the game's own; counted when the game has its threads.
-    for (const f of loads.filter((x) => x.name.endsWith('.worker.js'))) progress(f.name, 0);
+    // The threads' own script comes with the game's, small; counted with it.
+    for (const f of loads.filter((x) => x.name.endsWith('.worker.js'))) compiled.then(() => progress(f.name, f.size));
   }
 
   // ---- the services' settings (services.conf beside the page, or a test's)

@@ -29,7 +29,13 @@ async function whole(name, answer, digest) {
   const bytes = await answer.arrayBuffer().catch(() => null);
   if (!bytes || bytes.byteLength !== size) return null;
   if (digest && await sha256(bytes) !== sum) return null;
-  return new Response(bytes, {headers: {'Content-Type': typeOf(name), 'Content-Length': String(size)}});
+  // The server's own headers (the isolation headers a page with threads needs among them), for the
+  // bytes as they are now: decoded, of this size.
+  const headers = new Headers(answer.headers);
+  for (const gone of ['Content-Encoding', 'Content-Length', 'Content-Range', 'Transfer-Encoding']) headers.delete(gone);
+  headers.set('Content-Type', typeOf(name));
+  headers.set('Content-Length', String(size));
+  return new Response(bytes, {headers});
 }
 
 // The browser's HTTP cache first (what the page fetched), then the server, each answer checked.

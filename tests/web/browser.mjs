@@ -37,9 +37,9 @@ function serveFiles(mounts, answers) {
                      'Cache-Control': 'no-cache'};
     if (answers[url]) return answers[url](req, res, headers);
     const prefix = prefixes.find((p) => url.startsWith(p));
-    const base = path.resolve(mounts[prefix]);
-    const file = path.resolve(base, '.' + url.slice(prefix.length - 1));
-    if (!file.startsWith(base) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const base = prefix && path.resolve(mounts[prefix]);
+    const file = prefix && path.resolve(base, '.' + url.slice(prefix.length - 1));
+    if (!prefix || !file.startsWith(base) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404, headers);
       return res.end();
     }
