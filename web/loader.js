@@ -66,13 +66,14 @@
     wrong: (f, why) => `The server sent something else for ${f.name} (${why}): a network that asks to sign in first does this. Sign in, then try again.`,
   };
 
-  // Resolves with the whole file; `each(chunk)` sees every piece as it arrives until the first cut,
-  // which `broken()` hears of. A cut or a wrong answer is said on the page, and the player's "Try
-  // again" goes on.
-  function download(file, each, broken) {
+  // Resolves with the whole file. `take(answer)`, when given, gets the first answer of the whole
+  // file as it comes (the download goes on from a copy of it), or null once a first try has failed.
+  // A cut or a wrong answer is said on the page, and the player's "Try again" goes on.
+  function download(file, take) {
     const body = new Uint8Array(file.size);
     // A range counts the bytes as sent: after a compressed answer the download starts again.
     let at = 0, validator = null, resumable = false;
+    const hand = (answer) => { if (take) take(answer); take = null; };
     return new Promise((resolve) => {
       const attempt = async () => {
         const abort = new AbortController();
@@ -93,14 +94,15 @@
           resumable = !encoded && (answer.status === 206 || answer.headers.get('Accept-Ranges') === 'bytes');
           validator = answer.headers.get('ETag') || answer.headers.get('Last-Modified');
           if (/^W\//.test(validator || '')) resumable = false;  // a weak validator promises no same bytes
-          const reader = answer.body.getReader();
+          let own = answer;
+          if (take && answer.status === 200) { own = answer.clone(); hand(answer); }
+          const reader = own.body.getReader();
           for (;;) {
             const {done, value} = await reader.read();
             watchdog();
             if (done) break;
             if (at + value.length > file.size) throw new Wrong(words.wrong(file, 'a longer file'));
             body.set(value, at);
-            if (each) each(value);
             at += value.length;
             progress(file.name, at);
           }
@@ -109,8 +111,7 @@
           resolve(body);
         } catch (e) {
           clearTimeout(stalled);
-          if (each && broken) broken();
-          each = null;  // what streamed so far is not the whole file: the caller takes the whole at the end
+          hand(null);
           if (e instanceof Wrong) { at = 0; return problem(e.message, attempt); }
           problem(words.cut(), attempt);
         }
@@ -162,16 +163,14 @@
     const why = unsupported();
     if (why) return problem(why, () => start());
     const file = (name) => loads.find((f) => f.name === name);
-    // The WebAssembly compiles as it arrives; after a cut, from the whole file once it is there.
+    // The WebAssembly compiles as it arrives, from the browser's own answer (which lets the browser
+    // keep the compiled code for the next start); after a cut, from the whole file once it is there.
     const wasm = file('tmitter.wasm');
-    let feed;
-    const stream = new ReadableStream({start(c) { feed = c; }});
-    const streamed = WebAssembly.compileStreaming
-      ? WebAssembly.compileStreaming(new Response(stream, {headers: {'Content-Type': 'application/wasm'}})).catch(() => null)
-      : Promise.resolve(null);
-    const wasmBytes = download(wasm, (chunk) => feed.enqueue(chunk), () => feed.error(new Error('cut')));
-    wasmBytes.then(() => { try { feed.close(); } catch (e) { /* cut before: errored already */ } });
-    const compiled = Promise.all([streamed, wasmBytes]).then(([module, bytes]) => module || WebAssembly.compile(bytes));
+    let streamed = Promise.resolve(null);
+    const wasmBytes = download(wasm, WebAssembly.compileStreaming && ((answer) => {
+      if (answer) streamed = WebAssembly.compileStreaming(answer).catch(() => null);
+    }));
+    const compiled = wasmBytes.then((bytes) => streamed.then((module) => module || WebAssembly.compile(bytes)));
     Module.instantiateWasm = (imports, receive) => {
       compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
         .catch((e) => problem(refused(e) ? memoryWords : words.wrong(wasm, 'not WebAssembly: ' + e.message)));

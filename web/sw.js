@@ -38,8 +38,16 @@ async function whole(name, answer, digest) {
   return new Response(bytes, {headers});
 }
 
-// The browser's HTTP cache first (what the page fetched), then the server, each answer checked.
+// The browser's HTTP cache first (what the page fetched; the page itself under the address it was
+// opened by), then the server, each answer checked.
 async function fetchWhole(name) {
+  const opened = (await self.clients.matchAll({type: 'window', includeUncontrolled: true}))
+    .map((c) => c.url).filter((url) => cached(new URL(url)) === name);
+  for (const url of opened) {
+    const answer = await fetch(url, {cache: 'only-if-cached', mode: 'same-origin'}).catch(() => null);
+    const good = await whole(name, answer, true);
+    if (good) return good;
+  }
   for (const cache of ['force-cache', 'no-cache']) {
     const answer = await fetch(name, {cache}).catch(() => null);
     const good = await whole(name, answer, true);
