@@ -20,7 +20,7 @@
   const mb = (n) => (n / 1e6).toFixed(1);
 
   // ---- what the player sees
-  const total = loads.reduce((sum, f) => sum + f.size, 0);
+  let total = loads.reduce((sum, f) => sum + f.size, 0);
   const got = new Map();
   const sum = () => [...got.values()].reduce((a, b) => a + b, 0);
   function progress(name, bytes) {
@@ -34,6 +34,9 @@
   function problem(words, again) {  // again: what the button does; none: the page starts anew
     failed = words;
     console.error('loading: ' + words);
+    // Once the game shows, a strip along its foot says it (a pack the game waits for).
+    if (cover.hidden) cover.classList.add('later');
+    cover.hidden = false;
     cover.classList.add('failed');
     shown.problem.textContent = words;
     shown.again.hidden = false;
@@ -47,6 +50,7 @@
     cover.classList.remove('failed');
     shown.problem.textContent = '';
     shown.again.hidden = true;
+    if (cover.classList.contains('later')) cover.hidden = true;
     for (const run of runs) run();
   }
   shown.again.addEventListener('click', tryAgain);
@@ -69,7 +73,7 @@
   // Resolves with the whole file. `take(answer)`, when given, gets the first answer of the whole
   // file as it comes (the download goes on from a copy of it), or null once a first try has failed.
   // A cut or a wrong answer is said on the page, and the player's "Try again" goes on.
-  function download(file, take) {
+  function download(file, take, seen) {
     const body = new Uint8Array(file.size);
     // A range counts the bytes as sent: after a compressed answer the download starts again.
     let at = 0, validator = null, resumable = false;
@@ -105,6 +109,7 @@
             body.set(value, at);
             at += value.length;
             progress(file.name, at);
+            if (seen) seen(at);
           }
           clearTimeout(stalled);
           if (at !== file.size) throw new Cut(`${file.name}: ${at} of ${file.size} bytes`);
@@ -228,6 +233,15 @@
     if (last !== null) { keep.catch(() => {}); return Promise.resolve(last); }
     return keep.catch(() => '');
   };
+
+  // The game's packs (web/packs.js), where the build makes them: each fetched here too, with the
+  // same progress, retries and words; those the first frame and the start need count in the bar.
+  if (window.TmPacks) {
+    window.TmPacks.fetchFile = (f, onBytes) => {
+      if (f.when === 'first' || f.when === 'start') total += f.bytes;
+      return download({name: f.name, size: f.bytes}, null, onBytes).then((bytes) => bytes.buffer);
+    };
+  }
 
   progress('', 0);
   start();

@@ -5,7 +5,8 @@
 // frame: it fills its cache from the browser's HTTP cache, where the page's own downloads are, so
 // nothing is downloaded twice. It keeps only whole, right answers, each file checked against the
 // size and digest the build wrote, and a cached file found wrong is fetched again and kept anew.
-// The save lives in IndexedDB, which this worker never touches.
+// The packs the game fetches on need are kept as they come. The save lives in IndexedDB, which
+// this worker never touches.
 'use strict';
 const version = 'tmitter-@TM_WEB_VERSION@';
 const files = [@TM_WEB_FILES@];
@@ -21,20 +22,25 @@ async function sha256(bytes) {
   return Array.from(sum, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+// A pack the game fetches only on need is kept once it has come; its name carries the first hex
+// digits of its digest (packs/need-emoji-1.3f2a9c1d.pack).
+const needPack = /^packs\/.+\.([0-9a-f]{8})\.pack$/;
+const expected = (name) => checks[name] || [null, needPack.exec(name)[1]];  // [size or null, digest or its start]
+
 // The file as this build made it, from `answer`, or null.
 async function whole(name, answer, digest) {
   if (!answer || answer.status !== 200) return null;
   if (/^text\/html/.test(answer.headers.get('Content-Type') || '') && !name.endsWith('.html')) return null;
-  const [size, sum] = checks[name];
+  const [size, sum] = expected(name);
   const bytes = await answer.arrayBuffer().catch(() => null);
-  if (!bytes || bytes.byteLength !== size) return null;
-  if (digest && await sha256(bytes) !== sum) return null;
+  if (!bytes || (size !== null && bytes.byteLength !== size)) return null;
+  if (digest && !(await sha256(bytes)).startsWith(sum)) return null;
   // The server's own headers (the isolation headers a page with threads needs among them), for the
   // bytes as they are now: decoded, of this size.
   const headers = new Headers(answer.headers);
   for (const gone of ['Content-Encoding', 'Content-Length', 'Content-Range', 'Transfer-Encoding']) headers.delete(gone);
   headers.set('Content-Type', typeOf(name));
-  headers.set('Content-Length', String(size));
+  headers.set('Content-Length', String(bytes.byteLength));
   return new Response(bytes, {headers});
 }
 
@@ -82,17 +88,22 @@ const scope = new URL(self.registration.scope);
 function cached(url) {
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
   const name = url.pathname.slice(scope.pathname.length) || 'index.html';
-  return files.includes(name) ? name : null;
+  return files.includes(name) || needPack.test(name) ? name : null;
 }
 
-// A cached file is checked as cheaply as it can be on every answer (status, type, size); a wrong one
-// is fetched again, checked whole and kept in its place.
+// A cached file is checked as cheaply as it can be on every answer (status, type, size; a need
+// pack, small, by its digest); a wrong one is fetched again, checked whole and kept in its place.
 async function answer(name, request) {
   const cache = await caches.open(version);
   const hit = await cache.match(name);
   if (hit && hit.status === 200 && (hit.headers.get('Content-Type') || '') === typeOf(name)) {
-    const body = await hit.blob().catch(() => null);
-    if (body && body.size === checks[name][0]) return new Response(body, {headers: hit.headers});
+    if (!checks[name]) {
+      const good = await whole(name, hit, true);
+      if (good) return good;
+    } else {
+      const body = await hit.blob().catch(() => null);
+      if (body && body.size === checks[name][0]) return new Response(body, {headers: hit.headers});
+    }
   }
   if (hit) console.error('offline: the cached ' + name + ' is damaged; fetched again');
   const fresh = await fetch(request.mode === 'navigate' ? name : request, {cache: 'no-cache'});
