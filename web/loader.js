@@ -65,7 +65,7 @@
   class Cut extends Error {}
   class Wrong extends Error {}
   const words = {
-    cut: () => `The download stopped at ${mb(sum())} of ${mb(total)} MB. Check the network and try again: it goes on from there.`,
+    cut: () => `The download stopped at ${mb(sum())} of ${mb(total)} MB. Check the network and try again.`,
     missing: (f, status) => `The game's file ${f.name} is missing on the server (${status}). The page's host has to put it back; try again later.`,
     wrong: (f, why) => `The server sent something else for ${f.name} (${why}): a network that asks to sign in first does this. Sign in, then try again.`,
   };

@@ -1,5 +1,5 @@
 // The page's first minute on a phone's link (tests/web/link.mjs in front of the README's nginx):
-//  - a download cut halfway says so on the page's own picture, and its "Try again" finishes the start;
+//  - a download cut partway says so on the page's own picture, and its "Try again" finishes the start;
 //  - a file missing on the server says so;
 //  - a junk tmitter.wasm and a web page as tmitter.data in the service worker's cache: the next start
 //    fetches them again, keeps them anew, and the save is where it was;
@@ -17,8 +17,11 @@ import {startNginx} from './nginx.mjs';
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const args = process.argv.slice(2);
 const game = path.resolve(args[0] === '--game' ? args[1] : path.join(root, 'build-web'));
-const loads = JSON.parse(/const loads = (\[.*\]);/.exec(fs.readFileSync(path.join(game, 'loader.js'), 'utf8'))[1]
-  .replace(/(\w+):/g, '"$1":').replaceAll("'", '"'));
+// The files the service worker keeps, and among them the game's data (its package or first pack).
+const kept = /const files = \[([^\]]*)\]/.exec(fs.readFileSync(path.join(game, 'sw.js'), 'utf8'))[1]
+  .split(',').map((n) => n.trim().replace(/^'|'$/g, ''));
+const data = kept.find((n) => /\.(data|pack)$/.test(n));
+const wasmSize = fs.statSync(path.join(game, 'tmitter.wasm')).size;
 
 async function problem(page) {
   await page.waitForFunction(() => document.getElementById('cover-problem').textContent !== '');
@@ -45,7 +48,7 @@ async function cutHalfway(browser, server) {
   const link = await openLink(server.port);
   try {
     const page = await phonePage(browser);
-    link.cutAfter(Math.floor(loads.reduce((sum, f) => sum + f.size, 0) / 4));
+    link.cutAfter(300 * 1024);  // the page's own files are in; the game's are on their way, however sent
     await page.goto(`http://127.0.0.1:${link.port}/game/index.html?save=cut`);
     const words = await problem(page);
     if (!/download stopped at/.test(words)) fail('a cut download said: ' + words);
@@ -62,16 +65,16 @@ async function cutHalfway(browser, server) {
 }
 
 async function missingFile(browser) {
-  const data = loads.find((f) => f.name.endsWith('.data')).name;
+  const gone = 'tmitter.wasm';
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-missing-'));
-  for (const name of fs.readdirSync(game)) if (name !== data) fs.symlinkSync(path.join(game, name), path.join(copy, name));
+  for (const name of fs.readdirSync(game)) if (!name.startsWith(gone)) fs.symlinkSync(path.join(game, name), path.join(copy, name));
   const nothing = await serve({});  // every other path: not found
   const server = await startNginx(copy, nothing.port);
   try {
     const page = await phonePage(browser);
     await page.goto(`http://127.0.0.1:${server.port}/game/index.html?save=missing`);
     const words = await problem(page);
-    if (!words.includes(data) || !/missing on the server \(404\)/.test(words)) fail('a missing file said: ' + words);
+    if (!words.includes(gone) || !/missing on the server \(404\)/.test(words)) fail('a missing file said: ' + words);
     console.log('loading: a missing file is named');
     await page.close();
   } finally {
@@ -92,15 +95,15 @@ async function installed(browser, server) {
 
     // A junk WebAssembly and a web page for the data, in the worker's cache.
     await scripted(page, base, 'reload_first.tms', 'kept');
-    await page.evaluate(async (data) => {
+    await page.evaluate(async (name) => {
       const cache = await caches.open((await caches.keys())[0]);
       await cache.put('tmitter.wasm', new Response(new Uint8Array(1000)));
-      await cache.put(data, new Response('<!doctype html><p>Sign in to the network', {headers: {'Content-Type': 'text/html'}}));
-    }, loads.find((f) => f.name.endsWith('.data')).name);
+      await cache.put(name, new Response('<!doctype html><p>Sign in to the network', {headers: {'Content-Type': 'text/html'}}));
+    }, data);
     await scripted(page, base, 'reload_second.tms', 'kept');
     const size = await page.evaluate(async () =>
       (await (await (await caches.open((await caches.keys())[0])).match('tmitter.wasm')).arrayBuffer()).byteLength);
-    if (size !== loads.find((f) => f.name === 'tmitter.wasm').size) fail('the damaged cached file was not kept anew: ' + size);
+    if (size !== wasmSize) fail('the damaged cached file was not kept anew: ' + size);
     console.log('loading: damaged cached files fetched again, the save intact');
 
     // The network accepts and never answers: the installed game starts, to the timeline. The script
