@@ -3,7 +3,8 @@
 //  - a file missing on the server says so;
 //  - a junk tmitter.wasm and a web page as tmitter.data in the service worker's cache: the next start
 //    fetches them again, keeps them anew, and the save is where it was;
-//  - with the game installed, a network that accepts and never answers still starts it, to the timeline.
+//  - with the game installed, a network that accepts and never answers still starts it, to the timeline;
+//  - a browser without WebAssembly, and one that refuses the game its memory, are told so.
 //
 //   node loading.mjs [--game DIR]
 import fs from 'node:fs';
@@ -23,9 +24,11 @@ const kept = /const files = \[([^\]]*)\]/.exec(fs.readFileSync(path.join(game, '
 const data = kept.find((n) => /\.(data|pack)$/.test(n));
 const wasmSize = fs.statSync(path.join(game, 'tmitter.wasm')).size;
 
+// The words on the page's picture, once there are some; none if the game started instead.
 async function problem(page) {
-  await page.waitForFunction(() => document.getElementById('cover-problem').textContent !== '');
-  return page.evaluate(() => document.getElementById('cover-problem').textContent);
+  await page.waitForFunction(() => document.getElementById('cover-problem').textContent !== '' ||
+                                   window.tmitterFirstFrame !== undefined);
+  return page.evaluate(() => document.getElementById('cover-problem').textContent || '(none: the game started)');
 }
 
 // Ends on the script's "script exit N".
@@ -122,6 +125,28 @@ async function installed(browser, server) {
   }
 }
 
+// What the browser cannot do, taken away before the page's scripts run.
+const unable = [
+  {what: 'no WebAssembly', words: /it has no WebAssembly/, before: () => { delete window.WebAssembly; }},
+  {what: 'memory refused', words: /refused the memory/, before: () => {  // the memory made by the page, or by the game
+    const refused = () => new RangeError('WebAssembly.Memory(): could not allocate memory');
+    WebAssembly.Memory = function () { throw refused(); };
+    WebAssembly.instantiate = () => Promise.reject(refused());
+  }},
+];
+
+async function browserUnable(browser, server) {
+  for (const {what, words, before} of unable) {
+    const page = await phonePage(browser);
+    await page.evaluateOnNewDocument(before);
+    await page.goto(`http://127.0.0.1:${server.port}/game/index.html?save=unable`);
+    const said = await problem(page);
+    if (!words.test(said)) fail(`${what}: the page said ${said}`);
+    await page.close();
+  }
+  console.log('loading: a browser without WebAssembly, or without the memory, is told so');
+}
+
 async function main() {
   const server = await serve({'/game/': game, '/': root});
   const browser = await launchChromium();
@@ -129,6 +154,7 @@ async function main() {
     await cutHalfway(browser, server);
     await missingFile(browser);
     await installed(browser, server);
+    await browserUnable(browser, server);
     console.log('loading: all checks passed');
   } finally {
     await browser.close();
