@@ -86,18 +86,28 @@ foreach(size 180 192 512)
   list(APPEND TM_WEB_ICON_FILES icons/icon-${size}.png)
 endforeach()
 
+# The page's loader (loader.js), written with the sizes of what it loads itself: the game's script
+# and its WebAssembly; the packs come through web/packs.js, which the loader feeds.
+set(TM_WEB_LOADS tmitter.js tmitter.wasm tmitter.worker.js)
+string(REPLACE ";" "," TM_WEB_LOADS_ARG "${TM_WEB_LOADS}")
+add_custom_command(OUTPUT ${WEB_OUT}/loader.js
+                   COMMAND ${CMAKE_COMMAND} -DOUT=${WEB_OUT} -DLOADER=${CMAKE_SOURCE_DIR}/web/loader.js
+                           -DLOADS=${TM_WEB_LOADS_ARG} -P ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
+                   DEPENDS tmitter ${CMAKE_SOURCE_DIR}/web/loader.js ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
+                   COMMENT "Writing the page's loader")
+
 # The manifest of every file the page loads (files.json, for web/packs.js), with a brotli and a
 # gzip copy beside each file (cmake/web_manifest.py).
-set(TM_WEB_PAGE index.html save.js page.js packs.js keyboard.js manifest.webmanifest ${TM_WEB_ICON_FILES})
+set(TM_WEB_PAGE index.html save.js page.js packs.js loader.js keyboard.js manifest.webmanifest ${TM_WEB_ICON_FILES})
 set(TM_WEB_GAME tmitter.js tmitter.wasm tmitter.worker.js)
 string(REPLACE ";" "," TM_WEB_PAGE_ARG "${TM_WEB_PAGE}")
 string(REPLACE ";" "," TM_WEB_GAME_ARG "${TM_WEB_GAME}")
 list(TRANSFORM TM_WEB_PAGE PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE TM_WEB_PAGE_SOURCES)
-list(FILTER TM_WEB_PAGE_SOURCES EXCLUDE REGEX "/icons/")
+list(FILTER TM_WEB_PAGE_SOURCES EXCLUDE REGEX "/icons/|/loader.js")
 add_custom_command(OUTPUT ${WEB_OUT}/files.json
                    COMMAND ${TM_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/web_manifest.py ${WEB_OUT}
                            page=${TM_WEB_PAGE_ARG} first=${TM_WEB_GAME_ARG}
-                   DEPENDS tmitter ${WEB_OUT}/packs.json ${TM_WEB_PAGE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/web_manifest.py
+                   DEPENDS tmitter ${WEB_OUT}/packs.json ${WEB_OUT}/loader.js ${TM_WEB_PAGE_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/web_manifest.py
                    COMMENT "Writing the page's manifest and the compressed copies of its files")
 
 # The service worker keeps every file of the manifest, under a version made of their digest.
@@ -109,4 +119,4 @@ add_custom_command(OUTPUT ${WEB_OUT}/sw.js
                    DEPENDS ${WEB_OUT}/files.json ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web_sw.cmake
                    COMMENT "Writing the page's service worker")
 # One target for the three, so that no two of their commands run at once.
-add_custom_target(web_files ALL DEPENDS ${WEB_OUT}/packs.json ${WEB_OUT}/files.json ${WEB_OUT}/sw.js)
+add_custom_target(web_files ALL DEPENDS ${WEB_OUT}/packs.json ${WEB_OUT}/loader.js ${WEB_OUT}/files.json ${WEB_OUT}/sw.js)

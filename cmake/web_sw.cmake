@@ -1,8 +1,22 @@
 # Run at build time (cmake -P): writes the page's service worker from web/sw.js with the list of the
-# files it keeps and a version named after their digest, so that any change of a file is a new
-# version. The files are those of the page's manifest (files.json, itself among them) but the packs
-# fetched on need, or those of -DFILES.
+# files it keeps, each one's size and digest, and a version named after their digest, so that any
+# change of a file is a new version. The files are those of the page's manifest (files.json, itself
+# among them) but the packs fetched on need, or those of -DFILES. With LOADER it writes the page's
+# loader instead, with the sizes of what it loads itself (LOADS).
 #   -DOUT=the page's folder  -DSOURCE=web/sw.js  [-DFILES=names,inside,OUT]
+#   -DOUT=the page's folder  -DLOADER=web/loader.js  -DLOADS=names,inside,OUT
+if(LOADER)
+  string(REPLACE "," ";" LOADS "${LOADS}")
+  set(sized "")
+  foreach(name ${LOADS})
+    file(SIZE "${OUT}/${name}" size)
+    list(APPEND sized "{name: '${name}', size: ${size}}")
+  endforeach()
+  list(JOIN sized ", " TM_WEB_LOADS)
+  set(TM_WEB_LOADS "[${TM_WEB_LOADS}]")
+  configure_file("${LOADER}" "${OUT}/loader.js" @ONLY)
+  return()
+endif()
 if(FILES)
   string(REPLACE "," ";" FILES "${FILES}")
 else()
@@ -19,12 +33,16 @@ else()
   endforeach()
 endif()
 set(digests "")
+set(checks "")
 foreach(name ${FILES})
   file(SHA256 "${OUT}/${name}" sum)
+  file(SIZE "${OUT}/${name}" size)
   string(APPEND digests "${name}:${sum}\n")
+  list(APPEND checks "'${name}': [${size}, '${sum}']")
 endforeach()
 string(SHA256 all "${digests}")
 string(SUBSTRING "${all}" 0 16 TM_WEB_VERSION)
+list(JOIN checks ",\n  " TM_WEB_CHECKS)
 list(TRANSFORM FILES PREPEND "'")
 list(TRANSFORM FILES APPEND "'")
 list(JOIN FILES ", " TM_WEB_FILES)

@@ -116,14 +116,16 @@
 
   // The services' settings (the ad-configuration service's address and credentials): the file
   // the page's host puts beside it, services.conf, or the one a scripted play names (services=URL).
-  // None there, or no network: the game plays without the services, as on the desktop.
+  // None there, or no network: the game plays without the services, as on the desktop. loader.js
+  // reads it within bounds, and the player's page starts with the last one read.
   function servicesFile() {
-    const url = (scripted && query.get('services')) || 'services.conf';
+    const named = scripted && query.has('services');
     addRunDependency('tmitter-services');
-    text(url).then((bytes) => {
+    window.tmitterServices(named ? query.get('services') : 'services.conf', !named).then((text) => {
+      if (!text) return;
       FS.mkdirTree('/home/web_user/.config/tmitter');
-      FS.writeFile('/home/web_user/.config/tmitter/services.conf', bytes);
-    }, () => {}).finally(() => removeRunDependency('tmitter-services'));
+      FS.writeFile('/home/web_user/.config/tmitter/services.conf', text);
+    }).finally(() => removeRunDependency('tmitter-services'));
   }
 
   function finish(status) {
@@ -156,9 +158,12 @@
     else if (heard) context.resume();
   });
 
-  // The installed game starts and plays with no network from its second start on (sw.js). A
-  // scripted play loads the files afresh, as a test wants.
-  if (!scripted && 'serviceWorker' in navigator) {
+  // The installed game starts and plays with no network from its second start on (sw.js). Asked
+  // for once the game shows, so that the worker takes the files the page has just fetched rather
+  // than fetching them beside it; a worker that could not install is asked for again at the next
+  // start. A scripted play loads the files afresh, as a test wants.
+  function offline() {
+    if (scripted || !('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').catch((error) => console.error('offline: no service worker', String(error)));
   }
 
@@ -175,6 +180,7 @@
       window.tmitterFirstFrame = performance.now();
       startBack();
       TmSave.start(() => Module.callMain(gameArguments()));
+      offline();
     },
     tmSaveName: save,
     tmBrowserLanguage: browserLanguage,

@@ -4,7 +4,12 @@
 // once-per-second tick with seven followers waiting (bench/web/waiting.tms, then the script line
 // time-ticks) in WebAssembly against natively; the processor time of a visible page at rest on the
 // timeline (every process of the browser, against 10 s of the wall clock, as the desktop window's
-// window_rest), and the first frame on an emulated phone.
+// window_rest), and the first frame on an emulated phone. And a phone player's first minute: a new
+// player on an emulated phone, the processor slowed 4×, a fresh profile, the game served by the
+// README's nginx through one shaped link (tests/web/link.mjs) that the page and its service worker
+// share: what is sent before the first frame and in the whole first visit, how soon the page's own
+// picture and the game's first frame show at 1.6 Mbps / 150 ms and 9 Mbps / 20 ms, what is fetched
+// twice, and the second visit with the network gone and with a network that never answers.
 //
 //   node bench/web/measure.mjs NATIVE_TMITTER OUT.json
 import fs from 'node:fs';
@@ -13,6 +18,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {spawnSync} from 'node:child_process';
 import {serve, launchChromium} from '../../tests/web/browser.mjs';
+import {phone as phoneScreen, phoneAgent} from '../../tests/web/game_page.mjs';
+import {openLink} from '../../tests/web/link.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const game = path.join(root, 'build-web');
@@ -135,8 +142,90 @@ async function pageTick(browser, base, script) {
   return usPerTick(output, 'page');
 }
 
+// ---- the phone player's first minute
+
+const shapes = {slow: {bytesPerSecond: 1.6e6 / 8, rttMs: 150}, fast: {bytesPerSecond: 9e6 / 8, rttMs: 20}};
+const quietMs = 3000;  // a first visit is over once the link has carried nothing for this long
+
+async function slowPhonePage(browser) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(300000);
+  await page.emulate({viewport: phoneScreen, userAgent: phoneAgent});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+  return page;
+}
+
+// Seconds from navigation to the game's first frame, and to the page's first paint (its own picture).
+async function startOf(page, url) {
+  await page.goto(url, {timeout: 300000});
+  await page.waitForFunction('window.tmitterFirstFrame !== undefined', {timeout: 300000, polling: 50});
+  return page.evaluate(() => ({first_frame: window.tmitterFirstFrame / 1000,
+    cover: (performance.getEntriesByName('first-contentful-paint')[0] || {startTime: NaN}).startTime / 1000}));
+}
+
+// A new player's first visit on a link of that shape, in a browser of its own.
+async function firstVisit(server, shape) {
+  const link = await openLink(server.port, shapes[shape]);
+  const browser = await launchChromium();
+  try {
+    const page = await slowPhonePage(browser);
+    const asked = server.requests().length;
+    const start = await startOf(page, `http://127.0.0.1:${link.port}/game/index.html?save=bench-first`);
+    const firstFrameBytes = link.counted.down;
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 300000});
+    for (let last = -1; last !== link.counted.down;) {
+      last = link.counted.down;
+      await new Promise((r) => setTimeout(r, quietMs));
+    }
+    // Bytes of a file sent again once it had been sent (304s send none).
+    const sent = new Map();
+    let twice = 0;
+    for (const r of server.requests().slice(asked)) {
+      if (sent.has(r.uri)) twice += r.bytes;
+      else if (r.bytes > 0) sent.set(r.uri, r.bytes);
+    }
+    const row = {real_time: start.first_frame, cover_seconds: start.cover, first_frame_MB: firstFrameBytes / 1e6,
+                 visit_MB: link.counted.down / 1e6, twice_MB: twice / 1e6};
+    // The second visit, installed: with the network gone, then with one that never answers.
+    const again = `http://127.0.0.1:${link.port}/game/index.html?save=bench-first`;
+    link.cut();
+    const gone = await startOf(page, again);
+    link.mend();
+    link.silent();
+    const silent = await startOf(page, again);
+    return {row, gone: gone.first_frame, silent: silent.first_frame};
+  } finally {
+    await browser.close();
+    await link.close();
+  }
+}
+
+async function firstMinute(row) {
+  const server = await serve({'/game/': game, '/': root});
+  try {
+    if (!server.requests) throw new Error('no nginx: the first minute is measured as nginx serves the page');
+    for (const shape of ['fast', 'slow']) {
+      const visit = await firstVisit(server, shape);
+      row('web_first_visit_' + shape, visit.row);
+      row('web_second_visit_gone_' + shape, {real_time: visit.gone});
+      row('web_second_visit_silent_' + shape, {real_time: visit.silent});
+      console.error(`first visit at ${shape}: ${JSON.stringify(visit)}`);
+    }
+  } finally {
+    server.close();
+  }
+}
+
 async function main() {
   const [tmitter, out] = process.argv.slice(2);
+  if (process.env.TM_WEB_FIRST_MINUTE_ONLY) {  // the phone rows alone, while working on the page's loading
+    const rows = [];
+    await firstMinute((name, fields) => rows.push({name, run_name: name, run_type: 'iteration', iterations: 1,
+                                                   real_time: 0, cpu_time: 0, time_unit: 's', ...fields}));
+    fs.writeFileSync(out, JSON.stringify({context: {}, benchmarks: rows}, null, 1));
+    return;
+  }
   const server = await serve({'/game/': game, '/tmp/': os.tmpdir(), '/repo/': root, '/': game});
   const base = `http://127.0.0.1:${server.port}/game/index.html`;
   const browser = await launchChromium();
@@ -161,6 +250,8 @@ async function main() {
     await browser.close();
     server.close();
   }
+  // Left out, and said, where this machine cannot (no nginx: tests/web/run installs it).
+  await firstMinute(row).catch((e) => console.error('the first-minute rows are not measured: ' + e.message));
   fs.writeFileSync(out, JSON.stringify({context: {}, benchmarks: rows}, null, 1));
   for (const r of rows.filter((x) => x.name.startsWith('web_rest')))
     console.error(`${r.name}: ${(100 * r.cpu_seconds / r.wall_seconds).toFixed(2)} % of a core (page main thread ${(100 * r.task_seconds / r.wall_seconds).toFixed(2)} %)`);

@@ -1,19 +1,36 @@
-// What every browser test shares: a loopback server with the headers WebAssembly threads need,
-// and Debian's Chromium, headless.
+// What every browser test shares: the game served on loopback by Debian's nginx with the README's
+// site file (tests/web/nginx.mjs), the tests' own files by a small server behind it, and Debian's
+// Chromium, headless.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {execFileSync} from 'node:child_process';
 import puppeteer from 'puppeteer-core';
+import {nginxPath, startNginx} from './nginx.mjs';
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
                '.png': 'image/png', '.json': 'application/json', '.webmanifest': 'application/manifest+json'};
 
 // Serves each URL prefix from its folder (the longest prefix first), on 127.0.0.1 at a free port;
-// a path in answers is answered by its function instead: answer(request, response, headers).
-// Every answer carries the headers in `more` too.
-export function serve(mounts, answers = {}, more = {}) {
+// a path in answers is answered by its function instead: answer(request, response, headers), and
+// every answer carries the headers in `more` too. The
+// game's folder (/game/) is nginx's, unless `nginx` is false (a test that changes the folder under
+// a running server) or there is no nginx.
+export async function serve(mounts, answers = {}, {nginx = true, more = {}} = {}) {
+  const own = await serveFiles(mounts, answers, more);
+  if (!nginx || !mounts['/game/'] || !nginxPath()) return own;
+  const front = await startNginx(mounts['/game/'], own.port);
+  return {
+    port: front.port, requests: front.requests,
+    closeAllConnections() { own.closeAllConnections(); },
+    close(done) {
+      Promise.all([front.close(), new Promise((resolve) => own.close(resolve))]).then(() => done && done());
+    },
+  };
+}
+
+function serveFiles(mounts, answers, more) {
   const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -21,9 +38,9 @@ export function serve(mounts, answers = {}, more = {}) {
                      'Cache-Control': 'no-cache', ...more};
     if (answers[url]) return answers[url](req, res, headers);
     const prefix = prefixes.find((p) => url.startsWith(p));
-    const base = path.resolve(mounts[prefix]);
-    const file = path.resolve(base, '.' + url.slice(prefix.length - 1));
-    if (!file.startsWith(base) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const base = prefix && path.resolve(mounts[prefix]);
+    const file = prefix && path.resolve(base, '.' + url.slice(prefix.length - 1));
+    if (!prefix || !file.startsWith(base) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404, headers);
       return res.end();
     }

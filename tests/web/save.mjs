@@ -356,7 +356,7 @@ async function main() {
   const only = args.filter((a, i) => !a.startsWith('--') && args[i - 1] !== '--game');
   const run = (name, check) => (only.length === 0 || only.includes(name) ? check() : null);
   // Another origin, answering anyone: what a stranger's link would point at.
-  const stranger = await serve({'/': root}, {}, {'Access-Control-Allow-Origin': '*'});
+  const stranger = await serve({'/': root}, {}, {more: {'Access-Control-Allow-Origin': '*'}});
   const browser = await launchChromium();
   try {
     await run('links', () => checkLinks(browser, base, `http://127.0.0.1:${stranger.port}`));

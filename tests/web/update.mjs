@@ -67,7 +67,7 @@ async function main() {
   const game = path.resolve(args[0] === '--game' ? args[1] : path.join(root, 'build-web'));
   const {top, first, next} = builds(game);
   const mounts = {'/game/': first, '/': root};
-  const server = await serve(mounts);
+  const server = await serve(mounts, {}, {nginx: false});  // the folder changes under it
   const base = `http://127.0.0.1:${server.port}/game/index.html`;
   const browser = await launchChromium();
   try {
