@@ -1,7 +1,10 @@
-# The browser build (emcmake): the same sources as the desktop, compiled to WebAssembly with
-# threads, against the libraries scripts/web-deps builds into build-web/deps. What differs on
-# the web lives behind the seams: the web host, the browser's fetch for the ad configuration, the
-# page's loop, the save in the browser's storage, the shipped faces in place of fontconfig.
+# The browser build (emcmake): the same sources as the desktop, compiled to WebAssembly for a page
+# on one thread, against the libraries scripts/web-deps builds into build-web/deps. What differs
+# on the web lives behind the seams: the web host, the browser's fetch for the ad configuration,
+# the page's loop, the save in the browser's storage, the shipped faces in place of fontconfig;
+# what the desktop does on threads of its own runs in the game loop (the answer countdown's
+# hand-off, the save's writer). Without threads the page needs no SharedArrayBuffer, so any static
+# host serves it: no isolation headers.
 #
 #   TM_WEB_DEPS     the libraries' prefix (include/, lib/)
 #   TM_WEB_ASSETS   the pictures and sounds a native build drew (its assets/ folder)
@@ -12,8 +15,10 @@ set(TM_WEB_ASSETS "${CMAKE_SOURCE_DIR}/build/assets" CACHE PATH "The pictures an
 set(TM_WEB_FONTS "${CMAKE_BINARY_DIR}/fonts" CACHE PATH "The faces the page ships")
 set(TM_WEB_ICONS "${CMAKE_SOURCE_DIR}/build/web-icons" CACHE PATH "The page's icons of a native build")
 
-add_compile_options(-pthread)
-add_link_options(-pthread)
+# Small code: the WebAssembly is most of what a first visit downloads before the game starts.
+# Optimised for size throughout, and once more across the whole program at the link.
+add_compile_options(-Os -flto)
+add_link_options(-Os -flto)
 
 # The folders' libraries link the desktop's package names; here each names the library built for
 # the web, or nothing where the web has its own form (fontconfig, D-Bus, libcurl).
@@ -33,7 +38,7 @@ tm_web_package(PkgConfig::FONTCONFIG)
 tm_web_package(PkgConfig::GIO)
 tm_web_package(PkgConfig::CURL)
 tm_web_package(nlohmann_json::nlohmann_json)
-tm_web_package(Threads::Threads)
+tm_web_package(Threads::Threads)  # the page has none: what needs a thread runs in the loop
 
 # The same libraries, one per folder, as the desktop builds them (the folders leave out their
 # desktop-only files here: libcurl's transfer, the desktop's notices, the phone's bridge).
@@ -48,18 +53,20 @@ tm_finish_layers(${CMAKE_BINARY_DIR}/layers.txt ${CMAKE_SOURCE_DIR}/tools/layer_
 add_library(tmgame INTERFACE)
 target_link_libraries(tmgame INTERFACE tm_app)
 
-# The page's files: the game (tmitter.js, .wasm, .worker.js), its data package and the page.
+# The page's files: the game (tmitter.js, .wasm), its data package and the page.
 set(TM_WEB_OUT "${CMAKE_BINARY_DIR}" CACHE PATH "Where the page and every file it loads go")
 set(WEB_OUT "${TM_WEB_OUT}")
 add_executable(tmitter app/main.cpp)
 target_link_libraries(tmitter PRIVATE tmgame)
 set_target_properties(tmitter PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT})
+# Memory starts small and grows as the game asks: what a phone's browser gives a page is little
+# and varies. The page's own file system keeps its files outside it.
 set(TM_WEB_LINK
-    -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=8 -sINITIAL_MEMORY=536870912
+    -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=1
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,UTF8ToString,stringToNewUTF8]"
     "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
-    -sENVIRONMENT=web,worker -sTOTAL_STACK=1048576
+    -sENVIRONMENT=web -sTOTAL_STACK=1048576
     # SDL's sound in the browser calls two of emscripten's helpers from its inline JavaScript,
     # which names no dependencies (in a file: the link line would double their "$").
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-deps.json)
@@ -88,7 +95,7 @@ foreach(size 180 192 512)
 endforeach()
 
 # The service worker keeps every file the page loads, under a version made of their digest.
-set(TM_WEB_CACHED index.html page.js keyboard.js manifest.webmanifest tmitter.js tmitter.wasm tmitter.worker.js
+set(TM_WEB_CACHED index.html page.js keyboard.js manifest.webmanifest tmitter.js tmitter.wasm
     tmitter-data.js tmitter.data ${TM_WEB_ICON_FILES})
 string(REPLACE ";" "," TM_WEB_CACHED_ARG "${TM_WEB_CACHED}")  # one argument on the command line
 add_custom_command(OUTPUT ${WEB_OUT}/sw.js

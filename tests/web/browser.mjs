@@ -1,5 +1,5 @@
-// What every browser test shares: a loopback server with the headers WebAssembly threads need,
-// and Debian's Chromium, headless.
+// What every browser test shares: a loopback server that sends what any static host sends (no
+// cross-origin isolation: the page runs on one thread), and Debian's Chromium, headless.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -16,8 +16,7 @@ export function serve(mounts, answers = {}) {
   const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const headers = {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
-                     'Cache-Control': 'no-cache'};
+    const headers = {'Cache-Control': 'no-cache'};
     if (answers[url]) return answers[url](req, res, headers);
     const prefix = prefixes.find((p) => url.startsWith(p));
     const base = path.resolve(mounts[prefix]);

@@ -5,7 +5,7 @@
 //                        [--reload-after SECONDS] [--then SCRIPT] [--game DIR] [--junk-save]
 //                        [--ad-answer FILE] [--services TEXT] [--record-links] [--live]
 //
-// It serves the repository on loopback with the headers WebAssembly threads need, opens
+// It serves the repository on loopback as a static host would, opens
 // game/index.html?script=… in Debian's Chromium (CHROME, else chromium on the PATH), prints the
 // page's console, writes every "shot NAME" the script takes into the shots folder, and ends on the
 // page's "script exit N". --reload-after reloads the page once, that long after it started, to
