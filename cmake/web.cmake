@@ -15,10 +15,22 @@ set(TM_WEB_ASSETS "${CMAKE_SOURCE_DIR}/build/assets" CACHE PATH "The pictures an
 set(TM_WEB_FONTS "${CMAKE_BINARY_DIR}/fonts" CACHE PATH "The faces the page ships")
 set(TM_WEB_ICONS "${CMAKE_SOURCE_DIR}/build/web-icons" CACHE PATH "The page's icons of a native build")
 
-# Small code: the WebAssembly is most of what a first visit downloads before the game starts.
-# Optimised for size throughout, and once more across the whole program at the link.
+# Small code: the WebAssembly is much of what a first visit downloads before the game starts.
+# Optimised for size, and once more at the link across the game and its libraries (built the same
+# way by scripts/web-deps), which also drops what nothing calls: against -Os alone 8 % smaller
+# (2 % as brotli sends it); over the game's own code alone it would save next to nothing.
 add_compile_options(-Os -flto)
 add_link_options(-Os -flto)
+
+# Libraries built with threads (by scripts/web-deps before the page ran on one thread) do not link
+# into it: their stamps name no flags.
+file(GLOB TM_WEB_STAMPS ${TM_WEB_DEPS}/stamps/*)
+foreach(stamp ${TM_WEB_STAMPS})
+  file(STRINGS ${stamp} flags REGEX "^flags: ")
+  if(NOT flags)
+    message(FATAL_ERROR "${TM_WEB_DEPS} holds libraries built with threads: run scripts/web-deps to build them again")
+  endif()
+endforeach()
 
 # The folders' libraries link the desktop's package names; here each names the library built for
 # the web, or nothing where the web has its own form (fontconfig, D-Bus, libcurl).
