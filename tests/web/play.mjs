@@ -4,9 +4,11 @@
 //   node play.mjs SCRIPT [--story FILE] [--clock EPOCH] [--seed N] [--save NAME] [--shots DIR]
 //                        [--reload-after SECONDS] [--then SCRIPT] [--game DIR] [--junk-save]
 //                        [--ad-answer FILE] [--services TEXT] [--record-links] [--live]
+//                        [--browser chromium|firefox]
 //
 // It serves the repository on loopback as a static host would, opens
-// game/index.html?script=… in Debian's Chromium (CHROME, else chromium on the PATH), prints the
+// game/index.html?script=… in Debian's Chromium (CHROME, else chromium on the PATH), or with
+// --browser firefox in Debian's Firefox ESR (FIREFOX, else firefox-esr on the PATH), prints the
 // page's console, writes every "shot NAME" the script takes into the shots folder, and ends on the
 // page's "script exit N". --reload-after reloads the page once, that long after it started, to
 // show that a reload comes back to the same game. --then loads the page anew on the same save once
@@ -21,12 +23,12 @@
 // on the visible game, as the page's player would see it (what the network does takes real time).
 import fs from 'node:fs';
 import path from 'node:path';
-import {serve, launchChromium} from './browser.mjs';
+import {serve, launchBrowser} from './browser.mjs';
 
 function options(argv) {
   const o = {script: null, story: null, clock: '1767225600', seed: '7', save: null, shots: null,
              reloadAfter: 0, then: null, game: null, timeout: 600, junkSave: false, adAnswer: null,
-             services: '', recordLinks: false, live: false};
+             services: '', recordLinks: false, live: false, browser: 'chromium'};
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => argv[++i];
@@ -44,6 +46,7 @@ function options(argv) {
     else if (a === '--services') o.services = value();
     else if (a === '--record-links') o.recordLinks = true;
     else if (a === '--live') o.live = true;
+    else if (a === '--browser') o.browser = value();
     else if (!o.script) o.script = a;
     else throw new Error('unknown argument ' + a);
   }
@@ -105,7 +108,7 @@ async function main() {
     fs.writeFileSync(file, services.replaceAll('\\n', '\n'));
     query.set('services', rel(file));
   }
-  const browser = await launchChromium();
+  const browser = await launchBrowser(o.browser);
   let status = 2;
   try {
     const page = await browser.newPage();
