@@ -80,9 +80,9 @@ public:
 
     bool flush() override;
     bool sync() override;
-    // Told on the writer thread (in the browser: in the loop, after the frame), under the store's lock, each
-    // time writing starts failing (with the reason) or works again. It must not call the store;
-    // passing the news on to the main thread's queue is what it is for.
+    // Told on the writer thread (in the browser: in the loop, after the frame), under the store's
+    // lock, each time writing starts failing (with the reason) or works again. It must not call
+    // the store; passing the news on to the main thread's queue is what it is for.
     using WriteWatch = std::function<void(bool failing, const std::string& error)>;
     void setWriteWatch(WriteWatch watch);
     // Before the first flush: the writer reads them without the lock.
