@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays one page in WebKitGTK (Debian's gir1.2-webkit2-4.1), the engine of Safari, for the browser
-stage: the page's console on standard output, and the exit status the page's title ends on
-("script exit N"), 2 when none comes within the time. It needs a display: tests/web/play.mjs and
+stage: the page's console on standard output, and the exit status its "script exit N" line
+says, 2 when none comes within the time. It needs a display: tests/web/play.mjs and
 tests/web/offline.mjs run it under xvfb-run.
 
     webkit.py URL DATA_DIR [TIMEOUT_SECONDS]
@@ -20,6 +20,18 @@ gi.require_version('Gtk', '3.0')
 gi.require_version('WebKit2', '4.1')
 from gi.repository import GLib, Gtk, WebKit2  # noqa: E402
 
+
+# Every line of the page's console, and its errors, handed to this program as well.
+CONSOLE = """
+for (const level of ['log', 'info', 'warn', 'error']) {
+  const write = console[level].bind(console);
+  console[level] = (...parts) => {
+    window.webkit.messageHandlers.console.postMessage(parts.map(String).join(' '));
+    write(...parts);
+  };
+}
+window.addEventListener('error', (e) => window.webkit.messageHandlers.console.postMessage('page error: ' + e.message));
+"""
 
 STARTED = ('window.tmitterFirstFrame !== undefined && !!navigator.serviceWorker'
            ' && navigator.serviceWorker.controller !== null')
@@ -77,25 +89,29 @@ def main():
     status = [2]
     manager = WebKit2.WebsiteDataManager(base_data_directory=data, base_cache_directory=data + '/cache')
     context = WebKit2.WebContext.new_with_website_data_manager(manager)
-    view = WebKit2.WebView.new_with_context(context)
+    content = WebKit2.UserContentManager()
+    content.register_script_message_handler('console')
+    content.add_script(WebKit2.UserScript(CONSOLE, WebKit2.UserContentInjectedFrames.TOP_FRAME,
+                                          WebKit2.UserScriptInjectionTime.START, None, None))
+    view = WebKit2.WebView(web_context=context, user_content_manager=content)
     settings = view.get_settings()
-    settings.set_enable_write_console_messages_to_stdout(True)
     settings.set_media_playback_requires_user_gesture(False)
     settings.set_enable_webgl(True)
 
-    def titled(*_):
-        m = re.fullmatch(r'script exit (\d)', view.get_title() or '')
-        if m:
+    # The page says "script exit N" on its console once the save is in the browser's storage.
+    def said(_, message):
+        line = message.get_js_value().to_string()
+        print(line, flush=True)
+        m = re.fullmatch(r'script exit (\d)', line)
+        if m and not offline_start:
             status[0] = int(m.group(1))
-            # The page writes the save to its storage before it says so on the console; the
-            # title comes first: a moment for the storage.
-            GLib.timeout_add(500, Gtk.main_quit)
+            Gtk.main_quit()
 
     def late():
         print(f'no "script exit" within {timeout:.0f} s', file=sys.stderr)
         Gtk.main_quit()
 
-    view.connect('notify::title', titled)
+    content.connect('script-message-received::console', said)
     window = Gtk.Window()
     window.set_default_size(640, 1136)
     window.add(view)
