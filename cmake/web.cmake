@@ -1,7 +1,10 @@
-# The browser build (emcmake): the same sources as the desktop, compiled to WebAssembly with
-# threads, against the libraries scripts/web-deps builds into build-web/deps. What differs on
-# the web lives behind the seams: the web host, the browser's fetch for the ad configuration, the
-# page's loop, the save in the browser's storage, the shipped faces in place of fontconfig.
+# The browser build (emcmake): the same sources as the desktop, compiled to WebAssembly for a page
+# on one thread, against the libraries scripts/web-deps builds into build-web/deps. What differs
+# on the web lives behind the seams: the web host, the browser's fetch for the ad configuration,
+# the page's loop, the save in the browser's storage, the shipped faces in place of fontconfig;
+# what the desktop does on threads of its own runs in the game loop (the answer countdown's
+# hand-off, the save's writer). Without threads the page needs no SharedArrayBuffer, so any static
+# host serves it: no isolation headers.
 #
 #   TM_WEB_DEPS     the libraries' prefix (include/, lib/)
 #   TM_WEB_ASSETS   the pictures and sounds a native build drew (its assets/ folder)
@@ -12,8 +15,22 @@ set(TM_WEB_ASSETS "${CMAKE_SOURCE_DIR}/build/assets" CACHE PATH "The pictures an
 set(TM_WEB_FONTS "${CMAKE_BINARY_DIR}/fonts" CACHE PATH "The faces the page ships")
 set(TM_WEB_ICONS "${CMAKE_SOURCE_DIR}/build/web-icons" CACHE PATH "The page's icons of a native build")
 
-add_compile_options(-pthread)
-add_link_options(-pthread)
+# Small code: the WebAssembly is much of what a first visit downloads before the game starts.
+# Optimised for size, and once more at the link across the game and its libraries (built the same
+# way by scripts/web-deps), which also drops what nothing calls: against -Os alone 8 % smaller
+# (2 % as brotli sends it); over the game's own code alone it would save next to nothing.
+add_compile_options(-Os -flto)
+add_link_options(-Os -flto)
+
+# Libraries built with threads (by scripts/web-deps before the page ran on one thread) do not link
+# into it: their stamps name no flags.
+file(GLOB TM_WEB_STAMPS ${TM_WEB_DEPS}/stamps/*)
+foreach(stamp ${TM_WEB_STAMPS})
+  file(STRINGS ${stamp} flags REGEX "^flags: ")
+  if(NOT flags)
+    message(FATAL_ERROR "${TM_WEB_DEPS} holds libraries built with threads: run scripts/web-deps to build them again")
+  endif()
+endforeach()
 
 # The folders' libraries link the desktop's package names; here each names the library built for
 # the web, or nothing where the web has its own form (fontconfig, D-Bus, libcurl).
@@ -33,7 +50,7 @@ tm_web_package(PkgConfig::FONTCONFIG)
 tm_web_package(PkgConfig::GIO)
 tm_web_package(PkgConfig::CURL)
 tm_web_package(nlohmann_json::nlohmann_json)
-tm_web_package(Threads::Threads)
+tm_web_package(Threads::Threads)  # the page has none: what needs a thread runs in the loop
 
 # The same libraries, one per folder, as the desktop builds them (the folders leave out their
 # desktop-only files here: libcurl's transfer, the desktop's notices, the phone's bridge).
@@ -48,18 +65,20 @@ tm_finish_layers(${CMAKE_BINARY_DIR}/layers.txt ${CMAKE_SOURCE_DIR}/tools/layer_
 add_library(tmgame INTERFACE)
 target_link_libraries(tmgame INTERFACE tm_app)
 
-# The page's files: the game (tmitter.js, .wasm, .worker.js), its data package and the page.
+# The page's files: the game (tmitter.js, .wasm), its data package and the page.
 set(TM_WEB_OUT "${CMAKE_BINARY_DIR}" CACHE PATH "Where the page and every file it loads go")
 set(WEB_OUT "${TM_WEB_OUT}")
 add_executable(tmitter app/main.cpp)
 target_link_libraries(tmitter PRIVATE tmgame)
 set_target_properties(tmitter PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT})
+# Memory starts small and grows as the game asks: what a phone's browser gives a page is little
+# and varies. The page's own file system keeps its files outside it.
 set(TM_WEB_LINK
-    -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=8 -sINITIAL_MEMORY=536870912
+    -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=1
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,UTF8ToString,stringToNewUTF8]"
     "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
-    -sENVIRONMENT=web,worker -sTOTAL_STACK=1048576
+    -sENVIRONMENT=web -sTOTAL_STACK=1048576
     # SDL's sound in the browser calls two of emscripten's helpers from its inline JavaScript,
     # which names no dependencies (in a file: the link line would double their "$").
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-deps.json)
@@ -88,7 +107,7 @@ endforeach()
 
 # The page's loader (loader.js), written with the sizes of what it loads itself: the game's script
 # and its WebAssembly; the packs come through web/packs.js, which the loader feeds.
-set(TM_WEB_LOADS tmitter.js tmitter.wasm tmitter.worker.js)
+set(TM_WEB_LOADS tmitter.js tmitter.wasm)
 string(REPLACE ";" "," TM_WEB_LOADS_ARG "${TM_WEB_LOADS}")
 add_custom_command(OUTPUT ${WEB_OUT}/loader.js
                    COMMAND ${CMAKE_COMMAND} -DOUT=${WEB_OUT} -DLOADER=${CMAKE_SOURCE_DIR}/web/loader.js
@@ -99,7 +118,7 @@ add_custom_command(OUTPUT ${WEB_OUT}/loader.js
 # The manifest of every file the page loads (files.json, for web/packs.js), with a brotli and a
 # gzip copy beside each file (cmake/web_manifest.py).
 set(TM_WEB_PAGE index.html save.js page.js packs.js loader.js keyboard.js manifest.webmanifest ${TM_WEB_ICON_FILES})
-set(TM_WEB_GAME tmitter.js tmitter.wasm tmitter.worker.js)
+set(TM_WEB_GAME tmitter.js tmitter.wasm)
 string(REPLACE ";" "," TM_WEB_PAGE_ARG "${TM_WEB_PAGE}")
 string(REPLACE ";" "," TM_WEB_GAME_ARG "${TM_WEB_GAME}")
 list(TRANSFORM TM_WEB_PAGE PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE TM_WEB_PAGE_SOURCES)

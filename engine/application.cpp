@@ -8,7 +8,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +23,10 @@
 #include "engine/sprite.hpp"
 #include "engine/texture.hpp"
 #include "engine/ui_text_field.hpp"
+#include "engine/worker.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-#include <emscripten/threading.h>
 #endif
 
 namespace eng {
@@ -308,7 +307,7 @@ struct BrowserLoop {
     double planned = kFrame;  // seconds the loop meant to wait before this frame
 };
 
-std::atomic<bool> gResting{false};  // the loop waits on a timer, not on the page's animation frames
+bool gResting = false;  // the loop waits on a timer, not on the page's animation frames
 
 // What the player does and the page showing again end a rest at once: the loop goes back to the
 // animation frames. The page asks only while the game rests.
@@ -343,9 +342,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tm_loop_wake() {
 void Application::runInBrowser(std::function<bool(float dt)> perFrame, std::function<bool()> wantsFrames) {
     auto* loop = new BrowserLoop{this, std::move(perFrame), std::move(wantsFrames), emscripten_get_now()};
     mRedraw = true;
-    // Work handed over by another thread ends a rest too.
+    // Work posted from outside a frame (a callback of the page) ends a rest too. The wake comes
+    // after the poster has returned: a post inside a frame is seen by the frame's own reckoning
+    // of its rest, which comes later.
     Director::get().mainQueue().setWakeUp([] {
-        if (gResting) emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, reinterpret_cast<void*>(&tm_loop_wake));
+        if (gResting) emscripten_async_call([](void*) { tm_loop_wake(); }, nullptr, 0);
     });
     if (!headless()) tm_loop_watch_input();
     // The page calls it once per animation frame while something moves; while nothing does, it
@@ -360,16 +361,21 @@ void Application::runInBrowser(std::function<bool(float dt)> perFrame, std::func
         SDL_Event e;
         while (SDL_PollEvent(&e)) l->app->handle(e);
         if (l->app->mQuit || !l->perFrame(dt) || l->app->mQuit) {
+            runAfterFrame();
             Director::get().mainQueue().setWakeUp({});
             emscripten_cancel_main_loop();
             delete l;
             return;
         }
         // Headless, game time passes only through the script: the page only shows where it is.
-        if (l->app->headless()) return l->app->draw();
+        if (l->app->headless()) {
+            l->app->draw();
+            return runAfterFrame();
+        }
         l->app->frame(dt);
         l->app->audio().restWhileSilent();
         TextField::showPlaces();
+        runAfterFrame();
         double spent = (emscripten_get_now() - now) / 1000.0;
         l->planned = std::max(kFrame, l->app->sleepAfterFrame(l->wantsFrames, spent));
         setResting(l->planned > 2 * kFrame, l->planned);

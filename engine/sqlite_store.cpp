@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "engine/number_text.hpp"
+#include "engine/worker.hpp"
 
 namespace eng {
 
@@ -244,7 +245,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
         return nullptr;
     }
     if (error && store->mReadOnly) *error = look.error;
-    store->mWriter = std::thread([s = store.get()] { s->writeGroups(); });
+    if constexpr (kWriterThread) store->mWriter = std::thread([s = store.get()] { s->writeGroups(); });
     if (fault) *fault = OpenFault::None;
     return store;
 }
@@ -330,6 +331,10 @@ std::unique_ptr<SqliteStore> SqliteStore::copyReadOnly(const std::string& path, 
 }
 
 SqliteStore::~SqliteStore() {
+    if constexpr (!kWriterThread) {
+        std::unique_lock lock(mLock);
+        if (writable()) writeQueue(lock);
+    }
     if (mWriter.joinable()) {
         {
             std::lock_guard lock(mLock);
@@ -599,33 +604,40 @@ SqliteStore::Group SqliteStore::merged(std::deque<Group> groups) {
     return all;
 }
 
-// The writer thread: takes all that is queued and writes it. After a failure it waits for the
-// next flush before trying again, so that a full disk is not hammered. Closing ends it once the
+// The writer thread: writes what is queued as it comes. After a failure it waits for the next
+// flush before trying again, so that a full disk is not hammered. Closing ends it once the
 // queue is written or writing has failed.
 void SqliteStore::writeGroups() {
     std::unique_lock lock(mLock);
     for (;;) {
-        mWake.wait(lock, [this] { return mClosing || (!mQueue.empty() && (!mFailing || mRetry)); });
-        if (mQueue.empty() || (mFailing && !mRetry)) return;  // closing
-        mRetry = false;
-        std::deque<Group> taken;
-        taken.swap(mQueue);
-        mWriting = true;
-        lock.unlock();
-        Group group = merged(std::move(taken));
-        bool ok = commit(group);
-        lock.lock();
-        mWriting = false;
-        bool wasFailing = std::exchange(mFailing, !ok);
-        if (ok) {
-            mError.clear();
-        } else {
-            mError = mDbError;
-            mQueue.push_front(std::move(group));
-        }
-        if (mWatch && wasFailing != mFailing) mWatch(mFailing, mError);
-        mWritten.notify_all();
+        mWake.wait(lock, [this] { return mClosing || writable(); });
+        if (!writable()) return;  // closing
+        writeQueue(lock);
     }
+}
+
+bool SqliteStore::writable() const { return !mQueue.empty() && (!mFailing || mRetry); }
+
+// Takes all that is queued and writes it as one transaction, without the lock meanwhile.
+void SqliteStore::writeQueue(std::unique_lock<std::mutex>& lock) {
+    mRetry = false;
+    std::deque<Group> taken;
+    taken.swap(mQueue);
+    mWriting = true;
+    lock.unlock();
+    Group group = merged(std::move(taken));
+    bool ok = commit(group);
+    lock.lock();
+    mWriting = false;
+    bool wasFailing = std::exchange(mFailing, !ok);
+    if (ok) {
+        mError.clear();
+    } else {
+        mError = mDbError;
+        mQueue.push_front(std::move(group));
+    }
+    if (mWatch && wasFailing != mFailing) mWatch(mFailing, mError);
+    mWritten.notify_all();
 }
 
 bool SqliteStore::flush() {
@@ -640,17 +652,30 @@ bool SqliteStore::flush() {
         group.first = group.last = ++gFlushes;
         if (!mFaults.journal.empty()) group.journal = "begin " + std::to_string(group.last) + journalEntries(group.rows);
     }
-    std::lock_guard lock(mLock);
+    std::unique_lock lock(mLock);
     if (mFailing) mRetry = true;
     if (!group.rows.empty()) mQueue.push_back(std::move(group));
-    if (!mQueue.empty()) mWake.notify_one();
+    if constexpr (kWriterThread) {
+        if (!mQueue.empty()) mWake.notify_one();
+    } else if (writable() && !mWriteAsked) {
+        mWriteAsked = true;
+        afterFrame([this, life = std::weak_ptr<bool>(mLife)] {
+            if (life.expired()) return;  // closed meanwhile, and written then
+            mWriteAsked = false;
+            std::unique_lock lock(mLock);
+            if (writable()) writeQueue(lock);
+        });
+    }
     return !mFailing;
 }
 
 bool SqliteStore::sync() {
     flush();
     std::unique_lock lock(mLock);
-    mWritten.wait(lock, [this] { return !mWriting && (mQueue.empty() || (mFailing && !mRetry)); });
+    if constexpr (kWriterThread)
+        mWritten.wait(lock, [this] { return !mWriting && (mQueue.empty() || (mFailing && !mRetry)); });
+    else if (writable())
+        writeQueue(lock);
     return mQueue.empty();
 }
 

@@ -4,7 +4,10 @@
 // that queued up while it was writing go together in the next). A frame never waits for the disk:
 // a tick that flushes eight times costs eight hand-offs, not eight fsyncs. A process killed
 // between a flush and its commit loses that group whole, never part of it, and never a group
-// without every later one.
+// without every later one. In the browser, which runs the game on one thread, there is no
+// writer thread: the game loop writes what was flushed once the frame is over (eng::afterFrame),
+// the flushes of a frame in one transaction; the page hands the file to the browser's storage
+// behind the game.
 // The store itself is used from the main thread only.
 #pragma once
 #include <condition_variable>
@@ -77,9 +80,9 @@ public:
 
     bool flush() override;
     bool sync() override;
-    // Told on the writer thread, under the store's lock, each time writing starts failing (with
-    // the reason) or works again. It must not call the store; passing the news on to the main
-    // thread's queue is what it is for.
+    // Told on the writer thread (in the browser: in the loop, after the frame), under the store's
+    // lock, each time writing starts failing (with the reason) or works again. It must not call
+    // the store; passing the news on to the main thread's queue is what it is for.
     using WriteWatch = std::function<void(bool failing, const std::string& error)>;
     void setWriteWatch(WriteWatch watch);
     // Before the first flush: the writer reads them without the lock.
@@ -127,6 +130,8 @@ private:
     bool chooseJournal();
     bool mark();
     void writeGroups();
+    bool writable() const;  // under mLock: something queued that is to be written now
+    void writeQueue(std::unique_lock<std::mutex>& lock);
     static Group merged(std::deque<Group> groups);
     bool commit(const Group& group);
     bool writeRows(const Group& group);
@@ -162,6 +167,11 @@ private:
     bool mMarked = false;    // the file carries the mark; the writer's once open() is done
     bool mReadOnly = false;
 
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kWriterThread = false;
+#else
+    static constexpr bool kWriterThread = true;
+#endif
     // Shared with the writer thread, under mLock.
     mutable std::mutex mLock;
     std::condition_variable mWake;     // a group queued, a retry asked for, or closing
@@ -174,6 +184,10 @@ private:
     std::string mError;                // why the last write failed; empty once one succeeds
     WriteWatch mWatch;
     std::thread mWriter;
+    // The loop's writes in the browser: one asked for after this frame, and the store's life,
+    // which a write asked for outlives when the store closes first.
+    bool mWriteAsked = false;
+    std::shared_ptr<bool> mLife = std::make_shared<bool>(true);
 };
 
 }  // namespace eng

@@ -22,7 +22,7 @@ void ReplyCountdown::start(eng::MainQueue& queue, std::vector<Wait> waits, Step 
     // set_value when this thread has woken and gone on.
     auto queued = std::make_shared<std::promise<void>>();
     std::future<void> handedOver = queued->get_future();
-    eng::runOffMainThread([step = std::move(step), waits = std::move(waits), &queue, queued] {
+    eng::handOff([step = std::move(step), waits = std::move(waits), &queue, queued] {
         for (const Wait& w : waits) {
             int left = w.seconds - 1;
             queue.post([step, w, left] { step(w, left); });

@@ -3,7 +3,7 @@
 // stored or, once the wait has run out, handed on for delivery. The worker gets only the values
 // read on the main thread; it touches neither the store, nor the GameManager, nor any node. One
 // worker serves all the waits of a tick: starting a thread costs more than the rest of the tick
-// together.
+// together. The browser runs the game on one thread: there the count runs within the tick.
 #pragma once
 #include <functional>
 #include <vector>

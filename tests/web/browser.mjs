@@ -1,6 +1,6 @@
 // What every browser test shares: the game served on loopback by Debian's nginx with the README's
-// site file (tests/web/nginx.mjs), the tests' own files by a small server behind it, and Debian's
-// Chromium, headless.
+// site file (tests/web/nginx.mjs), the tests' own files by a small server behind it, sending what
+// any static host sends (no cross-origin isolation: the page runs on one thread), and the browsers.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -34,8 +34,7 @@ function serveFiles(mounts, answers, more) {
   const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const headers = {'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
-                     'Cache-Control': 'no-cache', ...more};
+    const headers = {'Cache-Control': 'no-cache', ...more};
     if (answers[url]) return answers[url](req, res, headers);
     const prefix = prefixes.find((p) => url.startsWith(p));
     const base = prefix && path.resolve(mounts[prefix]);
@@ -54,12 +53,19 @@ function serveFiles(mounts, answers, more) {
   }));
 }
 
+function commandPath(name) {
+  try {
+    return execFileSync('sh', ['-c', 'command -v ' + name], {encoding: 'utf8'}).trim();
+  } catch {
+    return null;
+  }
+}
+
 export function chromiumPath() {
   if (process.env.CHROME) return process.env.CHROME;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', 'command -v ' + name], {encoding: 'utf8'}).trim();
-    } catch { /* not this one */ }
+    const found = commandPath(name);
+    if (found) return found;
   }
   throw new Error('no Chromium: install Debian\'s chromium or set CHROME');
 }
@@ -91,4 +97,41 @@ export async function launchChromium({profile: kept = null} = {}) {
     try { await close(); } finally { remove(); }
   };
   return browser;
+}
+
+export function firefoxPath() {
+  if (process.env.FIREFOX) return process.env.FIREFOX;
+  const found = commandPath('firefox-esr') || commandPath('firefox');
+  if (!found) throw new Error('no Firefox: install Debian\'s firefox-esr or set FIREFOX');
+  return found;
+}
+
+// Firefox ESR, headless, driven over WebDriver BiDi, with a profile of its own as Chromium has.
+// The page may sound without a touch, as Chromium is told.
+export async function launchFirefox() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-firefox-'));
+  const remove = () => {
+    try { fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100}); } catch { /* left */ }
+  };
+  let browser;
+  try {
+    browser = await puppeteer.launch({browser: 'firefox', executablePath: firefoxPath(), headless: true, timeout: 180000,
+                                      protocolTimeout: 600000, userDataDir: profile,
+                                      extraPrefsFirefox: {'media.autoplay.default': 0, 'media.volume_scale': '0.0'}});
+  } catch (e) {
+    remove();
+    throw e;
+  }
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try { await close(); } finally { remove(); }
+  };
+  return browser;
+}
+
+// The browser a test names: chromium (the default) or firefox.
+export function launchBrowser(name = 'chromium') {
+  if (name === 'firefox') return launchFirefox();
+  if (name !== 'chromium') throw new Error('no browser called ' + name);
+  return launchChromium();
 }

@@ -4,9 +4,12 @@
 //   node play.mjs SCRIPT [--story FILE] [--clock EPOCH] [--seed N] [--save NAME] [--shots DIR]
 //                        [--reload-after SECONDS] [--then SCRIPT] [--game DIR] [--junk-save]
 //                        [--ad-answer FILE] [--services TEXT] [--record-links] [--live]
+//                        [--browser chromium|firefox|webkit]
 //
-// It serves the repository on loopback with the headers WebAssembly threads need, opens
-// game/index.html?script=… in Debian's Chromium (CHROME, else chromium on the PATH), prints the
+// It serves the repository on loopback as a static host would, opens
+// game/index.html?script=… in Debian's Chromium (CHROME, else chromium on the PATH), or with
+// --browser firefox in Debian's Firefox ESR (FIREFOX, else firefox-esr on the PATH), or with
+// --browser webkit in WebKitGTK (webkit.py: scripts, stories, saves and --then only), prints the
 // page's console, writes every "shot NAME" the script takes into the shots folder, and ends on the
 // page's "script exit N". --reload-after reloads the page once, that long after it started, to
 // show that a reload comes back to the same game. --then loads the page anew on the same save once
@@ -20,13 +23,15 @@
 // the share sheet away, so that sharing goes to the clipboard. --live plays the script in real time
 // on the visible game, as the page's player would see it (what the network does takes real time).
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import {serve, launchChromium} from './browser.mjs';
+import {spawn} from 'node:child_process';
+import {serve, launchBrowser} from './browser.mjs';
 
 function options(argv) {
   const o = {script: null, story: null, clock: '1767225600', seed: '7', save: null, shots: null,
              reloadAfter: 0, then: null, game: null, timeout: 600, junkSave: false, adAnswer: null,
-             services: '', recordLinks: false, live: false};
+             services: '', recordLinks: false, live: false, browser: 'chromium'};
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => argv[++i];
@@ -44,6 +49,7 @@ function options(argv) {
     else if (a === '--services') o.services = value();
     else if (a === '--record-links') o.recordLinks = true;
     else if (a === '--live') o.live = true;
+    else if (a === '--browser') o.browser = value();
     else if (!o.script) o.script = a;
     else throw new Error('unknown argument ' + a);
   }
@@ -105,7 +111,14 @@ async function main() {
     fs.writeFileSync(file, services.replaceAll('\\n', '\n'));
     query.set('services', rel(file));
   }
-  const browser = await launchChromium();
+  if (o.browser === 'webkit') {
+    try {
+      return await playInWebkit(o, base, query);
+    } finally {
+      server.close();
+    }
+  }
+  const browser = await launchBrowser(o.browser);
   let status = 2;
   try {
     const page = await browser.newPage();
@@ -150,6 +163,30 @@ async function main() {
     server.close();
   }
   return status;
+}
+
+// WebKitGTK has no driver puppeteer speaks: webkit.py plays each page under xvfb-run, its console
+// on standard error and the page's title for the status, on a storage of its own that the second
+// page of --then shares.
+async function playInWebkit(o, base, query) {
+  if (o.shots || o.reloadAfter || o.junkSave || o.recordLinks) throw new Error('webkit: only scripts, stories, saves and --then');
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-webkit-'));
+  const play = (url) => new Promise((resolve) => {
+    const child = spawn('xvfb-run', ['-a', '/usr/bin/python3', path.join(here, 'webkit.py'), url, data, String(o.timeout)],
+                        {stdio: ['ignore', process.stderr, process.stderr]});
+    child.on('error', (e) => { process.stderr.write(`webkit: ${e.message}\n`); resolve(2); });
+    child.on('exit', (code) => resolve(code ?? 2));
+  });
+  try {
+    let status = await play(base + '?' + query.toString());
+    if (status === 0 && o.then) {
+      query.set('script', '/' + path.relative(root, path.resolve(o.then)).split(path.sep).join('/'));
+      status = await play(base + '?' + query.toString());
+    }
+    return status;
+  } finally {
+    fs.rmSync(data, {recursive: true, force: true});
+  }
 }
 
 main().then((s) => process.exit(s), (e) => { console.error(e.message); process.exit(2); });
