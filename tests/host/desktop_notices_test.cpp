@@ -374,8 +374,10 @@ struct WindowRun {
     std::vector<bool> fronts;
     void play(const std::vector<SDL_WindowEventID>& events) {
         eng::Application app;
+        eng::AppConfig config;
+        config.headless = true;  // the same window events, with no sound device opened
         std::string error;
-        ASSERT_TRUE(app.init(eng::AppConfig{}, &error)) << error;
+        ASSERT_TRUE(app.init(config, &error)) << error;
         app.onBackground = [this] { ++backgrounds; };
         app.onForeground = [this] { ++foregrounds; };
         app.onFront = [this](bool inFront) { fronts.push_back(inFront); };
