@@ -47,6 +47,7 @@ void Renderer::begin(Color3B clear) {
         const uint8_t call[4] = {'B', clear.r, clear.g, clear.b};
         return sign(call, sizeof call);
     }
+    mDrawCalls = 2;  // the clear and the design area
     SDL_RenderSetClipRect(mRenderer, nullptr);
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
@@ -83,6 +84,7 @@ void Renderer::drawTexture(const Texture& t, const Rect& src, Size size, const A
     };
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(mRenderer, t.sdl(), v, 4, idx, 6);
+    ++mDrawCalls;
 }
 
 void Renderer::fillRect(Size size, const Affine& world, Color4B color) {
@@ -106,6 +108,7 @@ void Renderer::fillPolygon(const std::vector<Vec2>& points, const Affine& world,
         idx.push_back(int(i + 1));
     }
     SDL_RenderGeometry(mRenderer, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+    ++mDrawCalls;
 }
 
 void Renderer::drawPolyline(const std::vector<Vec2>& points, bool closed, const Affine& world, Color4B color) {
@@ -123,6 +126,7 @@ void Renderer::drawPolyline(const std::vector<Vec2>& points, bool closed, const 
     if (closed) pts.push_back(pts.front());
     SDL_SetRenderDrawColor(mRenderer, color.r, color.g, color.b, color.a);
     SDL_RenderDrawLinesF(mRenderer, pts.data(), int(pts.size()));
+    ++mDrawCalls;
 }
 
 void Renderer::pushClip(const Affine& world, Size size) {

@@ -36,6 +36,10 @@ public:
     void beginSignature();
     uint64_t endSignature();
 
+    // How many drawing calls went to SDL since the frame began (the clear and the calls of
+    // everything drawn; none while signing). Each costs the graphics device a draw call.
+    int drawCalls() const { return mDrawCalls; }
+
     // Saves exactly what the window shows as a PNG; false with a log line on failure.
     bool savePng(const std::string& path);
 
@@ -50,6 +54,7 @@ private:
     std::vector<Rect> mClips;  // in screen coordinates
     bool mSigning = false;
     uint64_t mSignature = 0;
+    int mDrawCalls = 0;
 };
 
 }  // namespace eng
