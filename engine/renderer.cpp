@@ -63,8 +63,31 @@ SDL_Vertex vertex(Vec2 p, Color4B c, float u = 0, float v = 0) {
 }
 }  // namespace
 
+// Screen points of a shape that lies wholly outside the clip (by more than a pixel, for the
+// rounding of the clip to whole pixels): it would draw nothing.
+bool Renderer::outsideClip(const Vec2* p, size_t n) const {
+    if (!mSkipHidden) return false;
+    Rect clip = mClips.empty() ? Rect(0, 0, mDesign.width, mDesign.height) : mClips.back();
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (size_t i = 1; i < n; ++i) {
+        x0 = std::min(x0, p[i].x); x1 = std::max(x1, p[i].x);
+        y0 = std::min(y0, p[i].y); y1 = std::max(y1, p[i].y);
+    }
+    return x1 < clip.minX() - 1 || x0 > clip.maxX() + 1 || y1 < clip.minY() - 1 || y0 > clip.maxY() + 1;
+}
+
+Rect Renderer::clipBounds() const {
+    if (mClips.empty()) return Rect(0, 0, mDesign.width, mDesign.height);
+    const Rect& c = mClips.back();
+    return Rect(c.minX(), mDesign.height - c.maxY(), c.size.width, c.size.height);
+}
+
 void Renderer::drawTexture(const Texture& t, const Rect& src, Size size, const Affine& world, Color4B tint) {
     if (tint.a == 0) return;
+    // Picture rows run top-down; node space runs bottom-up.
+    const Vec2 corners[4] = {toScreen(world.apply({0, size.height})), toScreen(world.apply({size.width, size.height})),
+                             toScreen(world.apply({size.width, 0})), toScreen(world.apply({0, 0}))};
+    if (outsideClip(corners, 4)) return;
     if (mSigning) {
         const uint64_t picture = t.serial();
         const float area[6] = {src.origin.x, src.origin.y, src.size.width, src.size.height, size.width, size.height};
@@ -75,13 +98,8 @@ void Renderer::drawTexture(const Texture& t, const Rect& src, Size size, const A
     }
     float u0 = src.minX() / t.width(), u1 = src.maxX() / t.width();
     float v0 = src.minY() / t.height(), v1 = src.maxY() / t.height();
-    // Picture rows run top-down; node space runs bottom-up.
-    SDL_Vertex v[4] = {
-        vertex(toScreen(world.apply({0, size.height})), tint, u0, v0),
-        vertex(toScreen(world.apply({size.width, size.height})), tint, u1, v0),
-        vertex(toScreen(world.apply({size.width, 0})), tint, u1, v1),
-        vertex(toScreen(world.apply({0, 0})), tint, u0, v1),
-    };
+    SDL_Vertex v[4] = {vertex(corners[0], tint, u0, v0), vertex(corners[1], tint, u1, v0),
+                       vertex(corners[2], tint, u1, v1), vertex(corners[3], tint, u0, v1)};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(mRenderer, t.sdl(), v, 4, idx, 6);
     ++mDrawCalls;
@@ -93,6 +111,10 @@ void Renderer::fillRect(Size size, const Affine& world, Color4B color) {
 
 void Renderer::fillPolygon(const std::vector<Vec2>& points, const Affine& world, Color4B color) {
     if (points.size() < 3 || color.a == 0) return;
+    std::vector<Vec2> screen;
+    screen.reserve(points.size());
+    for (auto& p : points) screen.push_back(toScreen(world.apply(p)));
+    if (outsideClip(screen.data(), screen.size())) return;
     if (mSigning) {
         sign("P", 1);
         sign(points.data(), points.size() * sizeof(Vec2));
@@ -100,7 +122,7 @@ void Renderer::fillPolygon(const std::vector<Vec2>& points, const Affine& world,
     }
     std::vector<SDL_Vertex> v;
     v.reserve(points.size());
-    for (auto& p : points) v.push_back(vertex(toScreen(world.apply(p)), color));
+    for (auto& p : screen) v.push_back(vertex(p, color));
     std::vector<int> idx;
     for (size_t i = 1; i + 1 < points.size(); ++i) {
         idx.push_back(0);
@@ -113,16 +135,17 @@ void Renderer::fillPolygon(const std::vector<Vec2>& points, const Affine& world,
 
 void Renderer::drawPolyline(const std::vector<Vec2>& points, bool closed, const Affine& world, Color4B color) {
     if (points.size() < 2 || color.a == 0) return;
+    std::vector<Vec2> screen;
+    screen.reserve(points.size());
+    for (auto& p : points) screen.push_back(toScreen(world.apply(p)));
+    if (outsideClip(screen.data(), screen.size())) return;
     if (mSigning) {
         sign(closed ? "C" : "L", 1);
         sign(points.data(), points.size() * sizeof(Vec2));
         return sign(world, color);
     }
     std::vector<SDL_FPoint> pts;
-    for (auto& p : points) {
-        Vec2 s = toScreen(world.apply(p));
-        pts.push_back({s.x, s.y});
-    }
+    for (auto& s : screen) pts.push_back({s.x, s.y});
     if (closed) pts.push_back(pts.front());
     SDL_SetRenderDrawColor(mRenderer, color.r, color.g, color.b, color.a);
     SDL_RenderDrawLinesF(mRenderer, pts.data(), int(pts.size()));

@@ -29,6 +29,12 @@ public:
     void drawPolyline(const std::vector<Vec2>& points, bool closed, const Affine& world, Color4B color);
     void pushClip(const Affine& world, Size size);
     void popClip();
+    // The rectangle drawing is clipped to now, in design coordinates: the design area when
+    // nothing clips. What lies wholly outside it is not drawn.
+    Rect clipBounds() const;
+    // Off, everything is drawn, shown or not: the pictures that skipping must leave as they were.
+    void setSkippingHidden(bool v) { mSkipHidden = v; }
+    bool skipsHidden() const { return mSkipHidden; }
     void present();
 
     // While signing, the drawing calls draw nothing: they fold what they would draw into a
@@ -46,6 +52,7 @@ public:
 private:
     Vec2 toScreen(Vec2 design) const { return {design.x, mDesign.height - design.y}; }
     void applyClip();
+    bool outsideClip(const Vec2* screenPoints, size_t count) const;
     void sign(const void* bytes, size_t size);
     void sign(const Affine& world, Color4B color);
 
@@ -55,6 +62,7 @@ private:
     bool mSigning = false;
     uint64_t mSignature = 0;
     int mDrawCalls = 0;
+    bool mSkipHidden = true;
 };
 
 }  // namespace eng
