@@ -11,7 +11,7 @@ struct SDL_Renderer;
 
 namespace eng {
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     Texture(SDL_Texture* t, int w, int h) : mTexture(t), mWidth(w), mHeight(h), mSerial(nextSerial()) {}
     ~Texture();
