@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 
 #include "bench/support/game_world.hpp"
@@ -103,9 +104,19 @@ void threadOf(Common& screen, int lines) {
     store.flush();
 }
 
-Save makeSave(GameWorld& world, int entries, int threadLines = 0) {
+// The timeline cut to its newest `keep` posts, as a shorter game of the same story would show them.
+void keepNewest(eng::Store& store, int keep) {
+    int count = get(store, keys::timeLineIndex);
+    if (keep <= 0 || keep >= count) return;
+    for (int i = 0; i < keep; ++i) set(store, keys::timeLine(i), get(store, keys::timeLine(count - keep + i)));
+    set(store, keys::timeLineIndex, keep);
+    store.flush();
+}
+
+Save makeSave(GameWorld& world, int entries, int threadLines = 0, int keep = 0) {
     Save save;
-    std::string name = "save" + std::to_string(entries) + "-" + std::to_string(threadLines) + ".db";
+    std::string name = "save" + std::to_string(entries) + "-" + std::to_string(threadLines) + "-" +
+                       std::to_string(keep) + ".db";
     save.store = eng::Store::open(saveDir().file(name), &save.error);
     if (!save.store) return save;
     Platform::get().store = save.store.get();
@@ -120,16 +131,17 @@ Save makeSave(GameWorld& world, int entries, int threadLines = 0) {
     feedUntil(*screen, entries);
     threadOf(*screen, threadLines);
     if (get(*save.store, keys::timeLineIndex) < entries) save.error = "the feed did not fill the timeline";
+    keepNewest(*save.store, keep);
     if (get(*save.store, keys::replyLineIndex(1)) < threadLines) save.error = "the thread could not be grown";
     save.detailCode = detailTmeet(screen->mSettings);
     return save;
 }
 
-Save& saveWith(GameWorld& world, int entries, int threadLines = 0) {
-    static std::map<std::pair<int, int>, Save> saves;
-    auto key = std::make_pair(entries, threadLines);
+Save& saveWith(GameWorld& world, int entries, int threadLines = 0, int keep = 0) {
+    static std::map<std::tuple<int, int, int>, Save> saves;
+    auto key = std::make_tuple(entries, threadLines, keep);
     auto found = saves.find(key);
-    if (found == saves.end()) found = saves.emplace(key, makeSave(world, entries, threadLines)).first;
+    if (found == saves.end()) found = saves.emplace(key, makeSave(world, entries, threadLines, keep)).first;
     return found->second;
 }
 
@@ -196,17 +208,19 @@ BENCHMARK(buildScreen)->Name("screen")->Apply(screenTypes)->UseManualTime()->Uni
 
 // ---- dragging a list
 
+constexpr int kLongTimeline = 82;
 constexpr int kThreadLines = 41;
 constexpr int kDragFrames = 30;  // half a second each way
 
-// Screen `type` built on a save of `entries` posts; the finger drags its list up by 600 points
+// Screen `type` built on a save whose timeline holds the newest `posts` of 82 posts the feed wrote
+// (the same first screenful however many are kept); the finger drags its list up by 600 points
 // and back, one frame drawn after each move. The time is the mean drawing of a frame (software
 // drawing headless); "draw_calls" the most calls of a frame, "draw_calls_mean" their mean.
 void dragList(benchmark::State& state) {
     GameWorld& world = GameWorld::get();
     if (!world.ok()) return state.SkipWithError(world.error().c_str());
-    int type = int(state.range(0)), entries = int(state.range(1));
-    Save& save = saveWith(world, entries, kThreadLines);
+    int type = int(state.range(0)), posts = int(state.range(1));
+    Save& save = saveWith(world, kLongTimeline, kThreadLines, posts);
     if (!save.error.empty()) return state.SkipWithError(save.error.c_str());
     Platform::get().store = save.store.get();
     eng::Director& director = eng::Director::get();
@@ -251,7 +265,7 @@ BENCHMARK(dragList)
     ->Name("drag")
     ->Args({kScreenTimeline, 12})
     ->Args({kScreenTimeline, 82})
-    ->Args({kScreenReply, 12})
+    ->Args({kScreenReply, 82})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

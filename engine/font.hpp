@@ -1,6 +1,8 @@
 // Fonts for labels. A font description file of ours names a system font family and the metrics
 // the text is laid out with; the glyphs come from that family, found through fontconfig, drawn
-// once per letter in white and tinted when drawn. Everything here runs on the main thread.
+// once per letter in white and tinted when drawn. The pictures of a font's letters share a few
+// big textures (one set for the white letters, one for those in colour), so that a label, or a
+// screen of labels, draws in one call. Everything here runs on the main thread.
 #pragma once
 #include <memory>
 #include <optional>
@@ -9,12 +11,49 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/geometry.hpp"
 #include "engine/texture.hpp"
 
 typedef struct _TTF_Font TTF_Font;
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace eng {
+
+// Pictures packed in rows onto pages: a page grows taller as pictures come, up to its largest,
+// then a new one starts. A picture keeps its place on its page for the page's life.
+class GlyphAtlas {
+public:
+    struct Place {
+        size_t page = 0;
+        Rect rect;  // pixels of the page
+    };
+    static constexpr int kWidth = 1024, kFirstHeight = 128, kMostHeight = 2048;
+    static constexpr int kGap = 1;  // transparent pixels between pictures, so none bleeds into the next
+
+    GlyphAtlas() = default;
+    ~GlyphAtlas();
+    GlyphAtlas(const GlyphAtlas&) = delete;
+    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
+
+    // A copy of the picture's pixels (32-bit ARGB) on a page; none when no renderer draws.
+    std::optional<Place> add(SDL_Surface* picture);
+    const TexturePtr& page(size_t i) const { return mPages[i].texture; }
+    size_t pages() const { return mPages.size(); }
+    void clear();
+
+private:
+    struct Page {
+        SDL_Surface* pixels = nullptr;  // what the texture holds, for growing it
+        TexturePtr texture;
+        int x = 0, rowY = 0, rowHeight = 0;  // where the next picture goes
+    };
+    bool fits(const Page& p, int w, int h) const;
+    bool grow(Page& p, int height);
+    bool newPage();
+
+    std::vector<Page> mPages;
+};
 
 // The code points of a UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
@@ -59,7 +98,8 @@ public:
         bool rendered = false;  // the picture has been asked for
         bool coloured = false;  // the picture has colours of its own (an emoji): drawn untinted
         size_t face = 0;        // which of the font's faces draws it
-        TexturePtr texture;     // white on transparent (or coloured); null when it could not be made
+        bool pictured = false;  // the picture is on a page of the font's atlas (white or coloured)
+        GlyphAtlas::Place place;
         float left = 0;         // the picture's left edge, from the pen position
         float top = 0;          // the picture's top edge, above the baseline
     };
@@ -88,6 +128,10 @@ public:
     float advance(char32_t c) { return metrics(c).advance; }  // needs no renderer
     bool canDraw(char32_t c) { return !metrics(c).boxed; }     // with its own face or another
     const Glyph& glyph(char32_t c);  // with its picture when a renderer exists
+    // The page a glyph's picture is on (white on transparent, or in colour).
+    const Texture& pageOf(const Glyph& g) const {
+        return *(g.coloured ? mColours : mLetters).page(g.place.page);
+    }
 
 private:
     // One face at the font's size; a face of pictures at one size is scaled to it.
@@ -111,6 +155,7 @@ private:
     bool mOpenTried = false;
     std::string mPath;
     std::unordered_map<char32_t, Glyph> mGlyphs;
+    GlyphAtlas mLetters, mColours;
     SDL_Renderer* mTextureOwner = nullptr;  // the renderer the pictures were made for
 };
 using FontPtr = std::shared_ptr<Font>;

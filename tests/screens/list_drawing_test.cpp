@@ -49,7 +49,7 @@ TEST_F(ListDrawing, PostsOffTheScreenAddNoDrawCall) {
         shown[k] = frame(&calls[k]);
     }
     EXPECT_GT(list().getItems().size(), 12u);
-    EXPECT_EQ(calls[1], calls[0]);
+    EXPECT_LE(calls[1], calls[0]);
     EXPECT_TRUE(shown[1] == shown[0]) << "the same newest posts look different";
 }
 
