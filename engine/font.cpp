@@ -476,7 +476,7 @@ const Font::Glyph& Font::glyph(char32_t c) {
     if (now && now != mTextureOwner) {
         if (mTextureOwner) {
             log("font pictures outlived their renderer; call Font::purgeTextures first");
-            for (const GlyphAtlas* atlas : {&mLetters, &mColours})
+            for (const TextureAtlas* atlas : {&mLetters, &mColours})
                 for (size_t i = 0; i < atlas->pages(); ++i) registry().orphans.push_back(atlas->page(i));
         }
         dropTextures();
@@ -540,103 +540,6 @@ void Font::render(char32_t c, Glyph& g) {
         g.place = *place;
     }
     SDL_FreeSurface(s);
-}
-
-// ---- the atlas
-
-GlyphAtlas::~GlyphAtlas() { clear(); }
-
-void GlyphAtlas::clear() {
-    for (Page& p : mPages) SDL_FreeSurface(p.pixels);
-    mPages.clear();
-}
-
-namespace {
-
-SDL_Surface* blankPage(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s) SDL_memset(s->pixels, 0, size_t(s->pitch) * size_t(s->h));
-    return s;
-}
-
-// The pixels exactly as they are, onto the page.
-bool copyOnto(SDL_Surface* from, SDL_Surface* to, int x, int y) {
-    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-    SDL_Rect at{x, y, from->w, from->h};
-    return SDL_BlitSurface(from, nullptr, to, &at) == 0;
-}
-
-TexturePtr textureOf(SDL_Surface* pixels) {
-    TexturePtr t = Texture::fromSurface(pixels);
-    if (t) SDL_SetTextureScaleMode(t->sdl(), SDL_ScaleModeLinear);
-    return t;
-}
-
-}  // namespace
-
-bool GlyphAtlas::newPage() {
-    Page p;
-    p.pixels = blankPage(kWidth, kFirstHeight);
-    if (p.pixels) p.texture = textureOf(p.pixels);
-    if (!p.texture) {
-        SDL_FreeSurface(p.pixels);
-        return false;
-    }
-    mPages.push_back(std::move(p));
-    return true;
-}
-
-// The next picture of w × h goes on the row under way, else on a new row under it.
-bool GlyphAtlas::fits(const Page& p, int w, int h) const {
-    int y = p.x + w <= p.pixels->w ? p.rowY : p.rowY + p.rowHeight + kGap;
-    return w <= p.pixels->w && y + h <= p.pixels->h;
-}
-
-// A taller page with the same pictures in the same places.
-bool GlyphAtlas::grow(Page& p, int height) {
-    SDL_Surface* taller = blankPage(p.pixels->w, height);
-    if (!taller || !copyOnto(p.pixels, taller, 0, 0)) {
-        SDL_FreeSurface(taller);
-        return false;
-    }
-    TexturePtr t = textureOf(taller);
-    if (!t) {
-        SDL_FreeSurface(taller);
-        return false;
-    }
-    SDL_FreeSurface(p.pixels);
-    p.pixels = taller;
-    p.texture = std::move(t);  // a frame being drawn keeps the old one until it is sent
-    return true;
-}
-
-std::optional<GlyphAtlas::Place> GlyphAtlas::add(SDL_Surface* picture) {
-    int w = picture->w, h = picture->h;
-    if (w > kWidth || h > kMostHeight) return std::nullopt;  // no letter is that big
-    if (mPages.empty() && !newPage()) return std::nullopt;
-    Page* p = &mPages.back();
-    while (!fits(*p, w, h) && p->pixels->h < kMostHeight) {
-        if (!grow(*p, std::min(kMostHeight, p->pixels->h * 2))) return std::nullopt;
-    }
-    if (!fits(*p, w, h)) {
-        if (!newPage()) return std::nullopt;
-        p = &mPages.back();
-        while (!fits(*p, w, h))
-            if (!grow(*p, std::min(kMostHeight, p->pixels->h * 2))) return std::nullopt;
-    }
-    if (p->x + w > p->pixels->w) {
-        p->rowY += p->rowHeight + kGap;
-        p->x = 0;
-        p->rowHeight = 0;
-    }
-    int x = p->x, y = p->rowY;
-    if (!copyOnto(picture, p->pixels, x, y)) return std::nullopt;
-    SDL_Rect at{x, y, w, h};
-    auto* row = static_cast<const Uint8*>(p->pixels->pixels) + size_t(y) * size_t(p->pixels->pitch) + size_t(x) * 4;
-    if (SDL_UpdateTexture(p->texture->sdl(), &at, row, p->pixels->pitch) != 0) return std::nullopt;
-    p->x += w + kGap;
-    p->rowHeight = std::max(p->rowHeight, h);
-    return Place{mPages.size() - 1, Rect(float(x), float(y), float(w), float(h))};
 }
 
 }  // namespace eng

@@ -16,44 +16,8 @@
 
 typedef struct _TTF_Font TTF_Font;
 struct SDL_Renderer;
-struct SDL_Surface;
 
 namespace eng {
-
-// Pictures packed in rows onto pages: a page grows taller as pictures come, up to its largest,
-// then a new one starts. A picture keeps its place on its page for the page's life.
-class GlyphAtlas {
-public:
-    struct Place {
-        size_t page = 0;
-        Rect rect;  // pixels of the page
-    };
-    static constexpr int kWidth = 1024, kFirstHeight = 128, kMostHeight = 2048;
-    static constexpr int kGap = 1;  // transparent pixels between pictures, so none bleeds into the next
-
-    GlyphAtlas() = default;
-    ~GlyphAtlas();
-    GlyphAtlas(const GlyphAtlas&) = delete;
-    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
-
-    // A copy of the picture's pixels (32-bit ARGB) on a page; none when no renderer draws.
-    std::optional<Place> add(SDL_Surface* picture);
-    const TexturePtr& page(size_t i) const { return mPages[i].texture; }
-    size_t pages() const { return mPages.size(); }
-    void clear();
-
-private:
-    struct Page {
-        SDL_Surface* pixels = nullptr;  // what the texture holds, for growing it
-        TexturePtr texture;
-        int x = 0, rowY = 0, rowHeight = 0;  // where the next picture goes
-    };
-    bool fits(const Page& p, int w, int h) const;
-    bool grow(Page& p, int height);
-    bool newPage();
-
-    std::vector<Page> mPages;
-};
 
 // The code points of a UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
@@ -99,7 +63,7 @@ public:
         bool coloured = false;  // the picture has colours of its own (an emoji): drawn untinted
         size_t face = 0;        // which of the font's faces draws it
         bool pictured = false;  // the picture is on a page of the font's atlas (white or coloured)
-        GlyphAtlas::Place place;
+        TextureAtlas::Place place;
         float left = 0;         // the picture's left edge, from the pen position
         float top = 0;          // the picture's top edge, above the baseline
     };
@@ -155,7 +119,7 @@ private:
     bool mOpenTried = false;
     std::string mPath;
     std::unordered_map<char32_t, Glyph> mGlyphs;
-    GlyphAtlas mLetters, mColours;
+    TextureAtlas mLetters, mColours;
     SDL_Renderer* mTextureOwner = nullptr;  // the renderer the pictures were made for
 };
 using FontPtr = std::shared_ptr<Font>;

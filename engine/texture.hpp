@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/geometry.hpp"
 
 struct SDL_Texture;
 struct SDL_Surface;
@@ -35,6 +39,45 @@ private:
     uint64_t mSerial;
 };
 using TexturePtr = std::shared_ptr<Texture>;
+
+// Pictures packed in rows onto big textures, so that the pictures of one page draw in one call.
+// A page grows taller as pictures come, up to its largest, then a new one starts; a picture
+// keeps its place for the page's life. Each picture is framed by a copy of its edge pixels, so
+// that a scaled drawing samples what the picture alone would show at its edges.
+class TextureAtlas {
+public:
+    struct Place {
+        size_t page = 0;
+        Rect rect;  // pixels of the page
+    };
+    static constexpr int kWidth = 1024, kMostHeight = 2048;
+
+    // A page starts at that height: small for letters that come one by one, the largest for
+    // pictures that are given a place once and never move to a grown page.
+    explicit TextureAtlas(int firstHeight = 128) : mFirstHeight(firstHeight) {}
+    ~TextureAtlas();
+    TextureAtlas(const TextureAtlas&) = delete;
+    TextureAtlas& operator=(const TextureAtlas&) = delete;
+
+    // A copy of the picture's pixels on a page; none when it is too big or no renderer draws.
+    std::optional<Place> add(SDL_Surface* picture);
+    const TexturePtr& page(size_t i) const { return mPages[i].texture; }
+    size_t pages() const { return mPages.size(); }
+    void clear();
+
+private:
+    struct Page {
+        SDL_Surface* pixels = nullptr;  // what the texture holds, for growing it
+        TexturePtr texture;
+        int x = 0, rowY = 0, rowHeight = 0;  // where the next picture goes
+    };
+    bool fits(const Page& p, int w, int h) const;
+    bool grow(Page& p, int height);
+    bool newPage();
+
+    int mFirstHeight;
+    std::vector<Page> mPages;
+};
 
 class TextureCache {
 public:
