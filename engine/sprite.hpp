@@ -33,7 +33,7 @@ private:
     // a screen draw in few calls; a big one (a background) is a texture of its own.
     SpriteFramePtr pictureFrame(const std::string& file);
 
-    TextureAtlas mPictures{TextureAtlas::kMostHeight};
+    TextureAtlas mPictures{1024, 1024};
     std::map<std::string, SpriteFramePtr> mPictureFrames;  // by file
     std::map<std::string, SpriteFramePtr> mFrames;
     std::map<std::string, bool> mSheets;

@@ -109,25 +109,28 @@ TexturePtr textureOf(SDL_Surface* pixels) {
 
 bool TextureAtlas::newPage() {
     Page p;
-    p.pixels = blankPage(kWidth, mFirstHeight);
-    if (p.pixels) p.texture = textureOf(p.pixels);
+    p.height = mFirstHeight;
+    SDL_Surface* pixels = blankPage(kWidth, mFirstHeight);
+    if (pixels) p.texture = textureOf(pixels);
     if (!p.texture) {
-        SDL_FreeSurface(p.pixels);
+        SDL_FreeSurface(pixels);
         return false;
     }
+    if (mFirstHeight < mMostHeight) p.pixels = pixels;
+    else SDL_FreeSurface(pixels);
     mPages.push_back(std::move(p));
     return true;
 }
 
 // A picture of w × h (its frame included) goes on the row under way, else on a new row under it.
 bool TextureAtlas::fits(const Page& p, int w, int h) const {
-    int y = p.x + w <= p.pixels->w ? p.rowY : p.rowY + p.rowHeight;
-    return w <= p.pixels->w && y + h <= p.pixels->h;
+    int y = p.x + w <= kWidth ? p.rowY : p.rowY + p.rowHeight;
+    return w <= kWidth && y + h <= p.height;
 }
 
 // A taller page with the same pictures in the same places.
 bool TextureAtlas::grow(Page& p, int height) {
-    SDL_Surface* taller = blankPage(p.pixels->w, height);
+    SDL_Surface* taller = p.pixels ? blankPage(kWidth, height) : nullptr;
     if (!taller || !copyOnto(p.pixels, taller, 0, 0)) {
         SDL_FreeSurface(taller);
         return false;
@@ -138,33 +141,38 @@ bool TextureAtlas::grow(Page& p, int height) {
         return false;
     }
     SDL_FreeSurface(p.pixels);
-    p.pixels = taller;
+    p.pixels = height < mMostHeight ? taller : nullptr;  // grown for the last time: no copy needed
+    if (!p.pixels) SDL_FreeSurface(taller);
+    p.height = height;
     p.texture = std::move(t);  // a frame being drawn keeps the old one until it is sent
     return true;
 }
 
 std::optional<TextureAtlas::Place> TextureAtlas::add(SDL_Surface* picture) {
     int w = picture->w + 2, h = picture->h + 2;  // with its frame
-    if (w > kWidth || h > kMostHeight) return std::nullopt;
+    if (w > kWidth || h > mMostHeight) return std::nullopt;
     if (mPages.empty() && !newPage()) return std::nullopt;
     auto growUntilFits = [&](Page& p) {
-        while (!fits(p, w, h) && p.pixels->h < kMostHeight)
-            if (!grow(p, std::min(kMostHeight, p.pixels->h * 2))) return false;
+        while (!fits(p, w, h) && p.height < mMostHeight)
+            if (!grow(p, std::min(mMostHeight, p.height * 2))) return false;
         return fits(p, w, h);
     };
     if (!growUntilFits(mPages.back()) && (!newPage() || !growUntilFits(mPages.back()))) return std::nullopt;
     Page& p = mPages.back();
-    if (p.x + w > p.pixels->w) {
+    if (p.x + w > kWidth) {
         p.rowY += p.rowHeight;
         p.x = 0;
         p.rowHeight = 0;
     }
     int x = p.x, y = p.rowY;
-    if (!copyOnto(picture, p.pixels, x + 1, y + 1)) return std::nullopt;
-    frameWithEdges(p.pixels, x + 1, y + 1, picture->w, picture->h);
+    SDL_Surface* framed = blankPage(w, h);
+    bool ok = framed && copyOnto(picture, framed, 1, 1);
+    if (ok) frameWithEdges(framed, 1, 1, picture->w, picture->h);
     SDL_Rect at{x, y, w, h};
-    auto* row = static_cast<const Uint8*>(p.pixels->pixels) + size_t(y) * size_t(p.pixels->pitch) + size_t(x) * 4;
-    if (SDL_UpdateTexture(p.texture->sdl(), &at, row, p.pixels->pitch) != 0) return std::nullopt;
+    ok = ok && SDL_UpdateTexture(p.texture->sdl(), &at, framed->pixels, framed->pitch) == 0;
+    if (ok && p.pixels) ok = copyOnto(framed, p.pixels, x, y);
+    SDL_FreeSurface(framed);
+    if (!ok) return std::nullopt;
     p.x += w;
     p.rowHeight = std::max(p.rowHeight, h);
     return Place{mPages.size() - 1, Rect(float(x + 1), float(y + 1), float(picture->w), float(picture->h))};

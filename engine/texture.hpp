@@ -50,11 +50,12 @@ public:
         size_t page = 0;
         Rect rect;  // pixels of the page
     };
-    static constexpr int kWidth = 1024, kMostHeight = 2048;
+    static constexpr int kWidth = 1024;
 
-    // A page starts at that height: small for letters that come one by one, the largest for
-    // pictures that are given a place once and never move to a grown page.
-    explicit TextureAtlas(int firstHeight = 128) : mFirstHeight(firstHeight) {}
+    // A page starts at the first height and grows up to the most: letters come one by one onto
+    // pages that grow; pictures, whose frames hold their page, onto pages that never do.
+    explicit TextureAtlas(int firstHeight = 128, int mostHeight = 2048)
+        : mFirstHeight(firstHeight), mMostHeight(mostHeight) {}
     ~TextureAtlas();
     TextureAtlas(const TextureAtlas&) = delete;
     TextureAtlas& operator=(const TextureAtlas&) = delete;
@@ -67,15 +68,16 @@ public:
 
 private:
     struct Page {
-        SDL_Surface* pixels = nullptr;  // what the texture holds, for growing it
+        SDL_Surface* pixels = nullptr;  // what the texture holds, kept while the page may grow
         TexturePtr texture;
+        int height = 0;
         int x = 0, rowY = 0, rowHeight = 0;  // where the next picture goes
     };
     bool fits(const Page& p, int w, int h) const;
     bool grow(Page& p, int height);
     bool newPage();
 
-    int mFirstHeight;
+    int mFirstHeight, mMostHeight;
     std::vector<Page> mPages;
 };
 

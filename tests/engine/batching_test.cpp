@@ -79,7 +79,7 @@ TEST_F(Batching, PicturesOfTheAtlasFollowingEachOtherGoInOneCall) {
         frames.add(name, f);
         return f;
     };
-    eng::TextureAtlas atlas(eng::TextureAtlas::kMostHeight);
+    eng::TextureAtlas atlas(256, 256);
     std::vector<std::shared_ptr<eng::SpriteFrame>> packed;
     for (Uint32 colour : {0xffff0000u, 0xff00ff00u, 0xff0000ffu}) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ARGB8888);
