@@ -3,18 +3,23 @@
 // 10,000 entries and, beside it, on one of 100; both saves are written by the game's own feed on
 // the story under test, with the same followers, threads and releases, and differ only in how
 // long the feed has run. The screen left behind is taken down outside the measured time.
+// Then the frames drawn while a finger drags a list: the timeline with 12 and with 82 posts, and
+// a thread of 41 lines, counted in calls to the graphics device per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 
 #include "bench/support/game_world.hpp"
 #include "bench/support/scratch_dir.hpp"
 #include "engine/clock.hpp"
 #include "engine/director.hpp"
+#include "engine/renderer.hpp"
 #include "engine/ui_list_view.hpp"
 #include "frame/game_manager.hpp"
 #include "services/platform.hpp"
@@ -84,9 +89,35 @@ void feedUntil(Common& screen, int entries) {
     }
 }
 
-Save makeSave(GameWorld& world, int entries) {
+// Follower 1's thread grown to `lines` lines: its posts and the player's answers in turn.
+void threadOf(Common& screen, int lines) {
+    eng::Store& store = *screen.mStore;
+    const eng::Value& posts = screen.mSettings["branch_tmeet"][0];
+    const eng::Value& answers = screen.mSettings["branch"][0];
+    if (posts.size() == 0 || answers.size() == 0) return;
+    for (int i = get(store, keys::replyLineIndex(1)); i < lines; ++i) {
+        auto k = i / 2;
+        bool post = i % 2 == 0;
+        appendReplyLine(store, 1, post ? newTmeetCode(eng::Clock::get(), 1, kClassThread, 0, int(k % posts.size()))
+                                       : newTmeetCode(eng::Clock::get(), 1, kClassReply, int(k % answers.size()), 0));
+    }
+    store.flush();
+}
+
+// The timeline cut to its newest `keep` posts, as a shorter game of the same story would show them.
+void keepNewest(eng::Store& store, int keep) {
+    int count = get(store, keys::timeLineIndex);
+    if (keep <= 0 || keep >= count) return;
+    for (int i = 0; i < keep; ++i) set(store, keys::timeLine(i), get(store, keys::timeLine(count - keep + i)));
+    set(store, keys::timeLineIndex, keep);
+    store.flush();
+}
+
+Save makeSave(GameWorld& world, int entries, int threadLines = 0, int keep = 0) {
     Save save;
-    save.store = eng::Store::open(saveDir().file("save" + std::to_string(entries) + ".db"), &save.error);
+    std::string name = "save" + std::to_string(entries) + "-" + std::to_string(threadLines) + "-" +
+                       std::to_string(keep) + ".db";
+    save.store = eng::Store::open(saveDir().file(name), &save.error);
     if (!save.store) return save;
     Platform::get().store = save.store.get();
     GameManager::getInstance()->reset();
@@ -98,15 +129,19 @@ Save makeSave(GameWorld& world, int entries) {
     }
     followersOut(*screen);
     feedUntil(*screen, entries);
+    threadOf(*screen, threadLines);
     if (get(*save.store, keys::timeLineIndex) < entries) save.error = "the feed did not fill the timeline";
+    keepNewest(*save.store, keep);
+    if (get(*save.store, keys::replyLineIndex(1)) < threadLines) save.error = "the thread could not be grown";
     save.detailCode = detailTmeet(screen->mSettings);
     return save;
 }
 
-Save& saveWith(GameWorld& world, int entries) {
-    static std::map<int, Save> saves;
-    auto found = saves.find(entries);
-    if (found == saves.end()) found = saves.emplace(entries, makeSave(world, entries)).first;
+Save& saveWith(GameWorld& world, int entries, int threadLines = 0, int keep = 0) {
+    static std::map<std::tuple<int, int, int>, Save> saves;
+    auto key = std::make_tuple(entries, threadLines, keep);
+    auto found = saves.find(key);
+    if (found == saves.end()) found = saves.emplace(key, makeSave(world, entries, threadLines, keep)).first;
     return found->second;
 }
 
@@ -170,6 +205,69 @@ void screenTypes(benchmark::internal::Benchmark* b) {
         for (int entries : {100, 10'000}) b->Args({type, entries});
 }
 BENCHMARK(buildScreen)->Name("screen")->Apply(screenTypes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- dragging a list
+
+constexpr int kLongTimeline = 82;
+constexpr int kThreadLines = 41;
+constexpr int kDragFrames = 30;  // half a second each way
+
+// Screen `type` built on a save whose timeline holds the newest `posts` of 82 posts the feed wrote
+// (the same first screenful however many are kept); the finger drags its list up by 600 points
+// and back, one frame drawn after each move. The time is the mean drawing of a frame (software
+// drawing headless); "draw_calls" the most calls of a frame, "draw_calls_mean" their mean.
+void dragList(benchmark::State& state) {
+    GameWorld& world = GameWorld::get();
+    if (!world.ok()) return state.SkipWithError(world.error().c_str());
+    int type = int(state.range(0)), posts = int(state.range(1));
+    Save& save = saveWith(world, kLongTimeline, kThreadLines, posts);
+    if (!save.error.empty()) return state.SkipWithError(save.error.c_str());
+    Platform::get().store = save.store.get();
+    eng::Director& director = eng::Director::get();
+    eng::Renderer& r = *director.renderer();
+    arriveAt(type, save);
+    if (auto old = director.getRunningScene()) {
+        old->onExit();
+        old->cleanup();
+    }
+    eng::ScenePtr scene = Common::createScreenScene(type);
+    director.runWithScene(scene);
+    for (int i = 0; i < 60; ++i) director.step(1.f / 60);  // the entry and its animations settle
+    const Common* screen = screenOf(scene);
+    std::string missing = notBuilt(type, screen);
+    if (!missing.empty()) return state.SkipWithError(missing.c_str());
+    int most = 0;
+    double calls = 0, frames = 0;
+    auto& touches = director.touches();
+    const eng::Vec2 from{320, 900}, to{320, 300};
+    for (auto _ : state) {
+        touches.began(from);
+        double drawing = 0;
+        for (int i = 1; i <= 2 * kDragFrames; ++i) {
+            float t = float(i <= kDragFrames ? i : 2 * kDragFrames - i) / kDragFrames;
+            touches.moved(from + (to - from) * t);
+            director.step(1.f / 60);
+            auto start = std::chrono::steady_clock::now();
+            director.renderIfChanged(true);
+            drawing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            most = std::max(most, r.drawCalls());
+            calls += r.drawCalls();
+            ++frames;
+        }
+        touches.ended(from);
+        state.SetIterationTime(drawing / (2 * kDragFrames));  // one frame's drawing
+    }
+    state.counters["draw_calls"] = most;
+    state.counters["draw_calls_mean"] = frames > 0 ? calls / frames : 0;
+    state.counters["items"] = screen->mMainList ? double(screen->mMainList->getItems().size()) : 0;
+}
+BENCHMARK(dragList)
+    ->Name("drag")
+    ->Args({kScreenTimeline, 12})
+    ->Args({kScreenTimeline, 82})
+    ->Args({kScreenReply, 82})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

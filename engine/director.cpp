@@ -134,7 +134,7 @@ void Director::drawTransition(Renderer& r) {
     mRunning->visit(r, id, 255, Color3B::white());
 }
 
-void Director::drawFrame(Renderer& r) {
+void Director::recordFrame(Renderer& r) {
     r.begin(Color3B::black());
     if (mOutgoing) {
         drawTransition(r);
@@ -145,17 +145,17 @@ void Director::drawFrame(Renderer& r) {
 
 void Director::render() {
     if (!mRenderer) return;
-    drawFrame(*mRenderer);
+    recordFrame(*mRenderer);
+    mRenderer->submit();
     mDrawn = false;  // drawn outside the window's loop (a screenshot): draw the next frame again
 }
 
 bool Director::renderIfChanged(bool force) {
     if (!mRenderer) return false;
-    mRenderer->beginSignature();
-    drawFrame(*mRenderer);
-    uint64_t signature = mRenderer->endSignature();
+    recordFrame(*mRenderer);
+    uint64_t signature = mRenderer->signature();
     if (mDrawn && !force && signature == mDrawnSignature) return false;
-    drawFrame(*mRenderer);
+    mRenderer->submit();
     mDrawnSignature = signature;
     mDrawn = true;
     return true;

@@ -81,7 +81,7 @@ private:
     void startTransition();
     void finishTransition();
     void drawTransition(Renderer& r);
-    void drawFrame(Renderer& r);
+    void recordFrame(Renderer& r);
 
     Renderer* mRenderer = nullptr;
     Scheduler mScheduler;

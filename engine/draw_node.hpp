@@ -31,6 +31,7 @@ public:
     const std::vector<Shape>& getShapes() const { return mShapes; }
 
     void draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) override;
+    bool drawsInsideBox() const override { return false; }
 
 private:
     void drawOutline(Renderer& r, const Shape& s, const Affine& world, Color4B c) const;

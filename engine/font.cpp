@@ -478,9 +478,11 @@ void Font::close() {
 
 void Font::dropTextures() {
     for (auto& [c, g] : mGlyphs) {
-        g.texture.reset();
+        g.pictured = false;
         g.rendered = false;
     }
+    mLetters.clear();
+    mColours.clear();
     mTextureOwner = nullptr;
 }
 
@@ -542,8 +544,8 @@ const Font::Glyph& Font::glyph(char32_t c) {
     if (now && now != mTextureOwner) {
         if (mTextureOwner) {
             log("font pictures outlived their renderer; call Font::purgeTextures first");
-            for (auto& [k, other] : mGlyphs)
-                if (other.texture) registry().orphans.push_back(other.texture);
+            for (const TextureAtlas* atlas : {&mLetters, &mColours})
+                for (size_t i = 0; i < atlas->pages(); ++i) registry().orphans.push_back(atlas->page(i));
         }
         dropTextures();
         mTextureOwner = now;
@@ -601,8 +603,10 @@ void Font::render(char32_t c, Glyph& g) {
     if (!s) return;
     // Every picture keeps the full line height, so that the letters of a line, scaled down, land
     // on the same pixel rows.
-    g.texture = Texture::fromSurface(s);
-    if (g.texture) SDL_SetTextureScaleMode(g.texture->sdl(), SDL_ScaleModeLinear);
+    if (auto place = (g.coloured ? mColours : mLetters).add(s)) {
+        g.pictured = true;
+        g.place = *place;
+    }
     SDL_FreeSurface(s);
 }
 

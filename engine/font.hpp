@@ -1,6 +1,8 @@
 // Fonts for labels. A font description file of ours names a system font family and the metrics
 // the text is laid out with; the glyphs come from that family, found through fontconfig, drawn
-// once per letter in white and tinted when drawn. Everything here runs on the main thread.
+// once per letter in white and tinted when drawn. The pictures of a font's letters share a few
+// big textures (one set for the white letters, one for those in colour), so that a label, or a
+// screen of labels, draws in one call. Everything here runs on the main thread.
 #pragma once
 #include <memory>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/geometry.hpp"
 #include "engine/texture.hpp"
 
 typedef struct _TTF_Font TTF_Font;
@@ -64,7 +67,8 @@ public:
         bool rendered = false;  // the picture has been asked for
         bool coloured = false;  // the picture has colours of its own (an emoji): drawn untinted
         size_t face = 0;        // which of the font's faces draws it
-        TexturePtr texture;     // white on transparent (or coloured); null when it could not be made
+        bool pictured = false;  // the picture is on a page of the font's atlas (white or coloured)
+        TextureAtlas::Place place;
         float left = 0;         // the picture's left edge, from the pen position
         float top = 0;          // the picture's top edge, above the baseline
     };
@@ -95,6 +99,10 @@ public:
     bool canDraw(char32_t c) { return !metrics(c).boxed || metrics(c).pending; }
     bool isPending(char32_t c) { return metrics(c).pending; }
     const Glyph& glyph(char32_t c);  // with its picture when a renderer exists
+    // The page a glyph's picture is on (white on transparent, or in colour).
+    const Texture& pageOf(const Glyph& g) const {
+        return *(g.coloured ? mColours : mLetters).page(g.place.page);
+    }
 
 private:
     // One face at the font's size; a face of pictures at one size is scaled to it.
@@ -121,6 +129,7 @@ private:
     std::unordered_map<char32_t, Glyph> mGlyphs;
     int mPendingGlyphs = 0;
     int mArrivalsSeen = 0;  // engine/packs.hpp: the faces looked up since
+    TextureAtlas mLetters, mColours;
     SDL_Renderer* mTextureOwner = nullptr;  // the renderer the pictures were made for
 };
 using FontPtr = std::shared_ptr<Font>;

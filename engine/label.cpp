@@ -315,13 +315,14 @@ void Label::draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B colo
     if (mPendingSince >= 0 && mPendingSince != packs::arrivals()) layout();
     for (const Glyph& g : mGlyphs) {
         const Font::Glyph& picture = mFont->glyph(g.code);
-        if (!picture.texture) continue;
-        const Texture& t = *picture.texture;
-        float w = float(t.width()), h = float(t.height());
+        if (!picture.pictured) continue;
+        const Rect& src = picture.place.rect;
+        float h = src.size.height;
         Affine at = world * Affine{1, 0, 0, 1, g.x + picture.left, g.baseline + picture.top - h};
         Color3B c = g.index < mLetterColors.size() && mLetterColors[g.index] ? *mLetterColors[g.index] : color;
         if (picture.coloured) c = {255, 255, 255};  // an emoji keeps its own colours
-        r.drawTexture(t, Rect(0, 0, w, h), Size(w, h), at, {c.r, c.g, c.b, opacity});
+        // The letters of one page follow each other: the renderer sends them in one call.
+        r.drawTexture(mFont->pageOf(picture), src, src.size, at, {c.r, c.g, c.b, opacity});
     }
 }
 

@@ -249,12 +249,40 @@ void Node::visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity, 
     Color3B childColor = mCascadeColor ? color : parentColor;
     sortChildren();
     auto children = mChildren;  // a draw never changes the tree, but keep the loop safe anyway
+    auto visitChild = [&](const NodePtr& child) {
+        if (mSkipHidden && r.skipsHidden() && child->treeOutside(world, r.clipBounds())) return;
+        child->visit(r, world, childOpacity, childColor);
+    };
     size_t i = 0;
-    for (; i < children.size() && children[i]->mZOrder < 0; ++i) children[i]->visit(r, world, childOpacity, childColor);
+    for (; i < children.size() && children[i]->mZOrder < 0; ++i) visitChild(children[i]);
     draw(r, world, opacity, color);
     if (mClipping) r.pushClip(world, mContentSize);
-    for (; i < children.size(); ++i) children[i]->visit(r, world, childOpacity, childColor);
+    for (; i < children.size(); ++i) visitChild(children[i]);
     if (mClipping) r.popClip();
+}
+
+namespace {
+// Letters may reach a little out of their label's box, an outline out of its shape.
+constexpr float kBoxSlack = 32;
+
+bool apart(const Rect& a, const Rect& b) {
+    return a.maxX() < b.minX() || b.maxX() < a.minX() || a.maxY() < b.minY() || b.maxY() < a.minY();
+}
+}  // namespace
+
+// True only when nothing of this node's tree can show inside clip (design space): every node in
+// it draws inside its box, and every box lies well outside. A hidden node draws nothing.
+bool Node::treeOutside(const Affine& parentWorld, const Rect& clip) const {
+    if (!mVisible) return true;
+    if (!drawsInsideBox()) return false;
+    Affine world = parentWorld * nodeToParentTransform();
+    Rect box = boundsOf(world, mContentSize);
+    Rect wide(box.minX() - kBoxSlack, box.minY() - kBoxSlack, box.size.width + 2 * kBoxSlack,
+              box.size.height + 2 * kBoxSlack);
+    if (!apart(wide, clip)) return false;
+    for (auto& c : mChildren)
+        if (!c->treeOutside(world, clip)) return false;
+    return true;
 }
 
 }  // namespace eng

@@ -133,6 +133,12 @@ public:
     // Children are clipped to this node's rectangle while drawn (scroll views).
     void setClippingEnabled(bool v) { mClipping = v; }
     bool isClippingEnabled() const { return mClipping; }
+    // A child whose whole tree lies outside the rectangle drawing is clipped to (the screen, a
+    // list's view) is passed over: for a node with many children of which few show (a list's items).
+    void setSkippingHiddenChildren(bool v) { mSkipHidden = v; }
+    // What draw() draws stays inside the node's rectangle (give or take a few points for letters
+    // that reach out of their line): the tree can be passed over by its rectangles alone.
+    virtual bool drawsInsideBox() const { return true; }
 
     // ---- free data a game may hang on a node
     void setUserData(std::shared_ptr<void> d) { mUserData = std::move(d); }
@@ -143,6 +149,7 @@ protected:
 
 private:
     void sortChildren() const;
+    bool treeOutside(const Affine& parentWorld, const Rect& clip) const;
     void insertChild(NodePtr child, int z);
 
     std::string mName;
@@ -163,6 +170,7 @@ private:
     bool mCascadeColor = false;
     bool mRunning = false;
     bool mClipping = false;
+    bool mSkipHidden = false;
     std::shared_ptr<void> mUserData;
 };
 

@@ -60,6 +60,7 @@ public:
     void update(float dt);  // one step; scheduled every frame while the emitter is on the scene
     void onEnter() override;
     void draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) override;
+    bool drawsInsideBox() const override { return false; }
 
 private:
     struct Particle {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/texture.hpp"
 
@@ -15,17 +16,12 @@ Renderer::Renderer(SDL_Renderer* r, Size designSize) : mRenderer(r), mDesign(des
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
 }
 
+Renderer::~Renderer() = default;
+
+static_assert(sizeof(Renderer::Vertex) == sizeof(SDL_Vertex) && offsetof(Renderer::Vertex, r) == offsetof(SDL_Vertex, color) &&
+              offsetof(Renderer::Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
 // ---- the signature of a frame: FNV-1a over every drawing call's arguments
-
-void Renderer::beginSignature() {
-    mSigning = true;
-    mSignature = 1469598103934665603ull;
-}
-
-uint64_t Renderer::endSignature() {
-    mSigning = false;
-    return mSignature;
-}
 
 void Renderer::sign(const void* bytes, size_t size) {
     auto* b = static_cast<const unsigned char*>(bytes);
@@ -39,50 +35,84 @@ void Renderer::sign(const Affine& world, Color4B color) {
     sign(c, sizeof c);
 }
 
-// ---- drawing
+// ---- recording
 
 void Renderer::begin(Color3B clear) {
     mClips.clear();
-    if (mSigning) {
-        const uint8_t call[4] = {'B', clear.r, clear.g, clear.b};
-        return sign(call, sizeof call);
-    }
-    SDL_RenderSetClipRect(mRenderer, nullptr);
-    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(mRenderer);
-    // Letterbox bars stay black; the design area gets the scene's clear colour.
-    SDL_SetRenderDrawColor(mRenderer, clear.r, clear.g, clear.b, 255);
-    SDL_FRect all{0, 0, mDesign.width, mDesign.height};
-    SDL_RenderFillRectF(mRenderer, &all);
+    mOps.clear();
+    mVertices.clear();
+    mIndices.clear();
+    mLinePoints.clear();
+    mHeld.clear();
+    mClear = clear;
+    mSignature = 1469598103934665603ull;
+    const uint8_t call[4] = {'B', clear.r, clear.g, clear.b};
+    sign(call, sizeof call);
 }
 
 namespace {
-SDL_Vertex vertex(Vec2 p, Color4B c, float u = 0, float v = 0) {
-    return SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, {u, v}};
-}
+Renderer::Vertex vertex(Vec2 p, Color4B c, float u = 0, float v = 0) { return {p.x, p.y, c.r, c.g, c.b, c.a, u, v}; }
 }  // namespace
+
+// Screen points of a shape that lies wholly outside the clip (by more than a pixel, for the
+// rounding of the clip to whole pixels): it would draw nothing.
+bool Renderer::outsideClip(const Vec2* p, size_t n) const {
+    if (!mSkipHidden) return false;
+    Rect clip = mClips.empty() ? Rect(0, 0, mDesign.width, mDesign.height) : mClips.back();
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (size_t i = 1; i < n; ++i) {
+        x0 = std::min(x0, p[i].x); x1 = std::max(x1, p[i].x);
+        y0 = std::min(y0, p[i].y); y1 = std::max(y1, p[i].y);
+    }
+    return x1 < clip.minX() - 1 || x0 > clip.maxX() + 1 || y1 < clip.minY() - 1 || y0 > clip.maxY() + 1;
+}
+
+Rect Renderer::clipBounds() const {
+    if (mClips.empty()) return Rect(0, 0, mDesign.width, mDesign.height);
+    const Rect& c = mClips.back();
+    return Rect(c.minX(), mDesign.height - c.maxY(), c.size.width, c.size.height);
+}
+
+// The call the next shape joins: the last one when it draws quads of the same picture, else a new one.
+Renderer::Op& Renderer::geometryOp(SDL_Texture* t, bool quads) {
+    if (!mOps.empty()) {
+        Op& last = mOps.back();
+        if (last.kind == Op::Kind::Geometry && last.texture == t && last.quads && quads) return last;
+    }
+    Op op;
+    op.kind = Op::Kind::Geometry;
+    op.texture = t;
+    op.quads = quads;
+    op.first = mVertices.size();
+    op.firstIndex = mIndices.size();
+    mOps.push_back(op);
+    return mOps.back();
+}
 
 void Renderer::drawTexture(const Texture& t, const Rect& src, Size size, const Affine& world, Color4B tint) {
     if (tint.a == 0) return;
-    if (mSigning) {
-        const uint64_t picture = t.serial();
-        const float area[6] = {src.origin.x, src.origin.y, src.size.width, src.size.height, size.width, size.height};
-        sign("T", 1);
-        sign(&picture, sizeof picture);
-        sign(area, sizeof area);
-        return sign(world, tint);
-    }
+    // Picture rows run top-down; node space runs bottom-up.
+    const Vec2 corners[4] = {toScreen(world.apply({0, size.height})), toScreen(world.apply({size.width, size.height})),
+                             toScreen(world.apply({size.width, 0})), toScreen(world.apply({0, 0}))};
+    if (outsideClip(corners, 4)) return;
+    const uint64_t picture = t.serial();
+    const float area[6] = {src.origin.x, src.origin.y, src.size.width, src.size.height, size.width, size.height};
+    sign("T", 1);
+    sign(&picture, sizeof picture);
+    sign(area, sizeof area);
+    sign(world, tint);
+    bool sameAsLast = !mOps.empty() && mOps.back().texture == t.sdl();
+    if (!sameAsLast)
+        if (auto held = t.weak_from_this().lock()) mHeld.push_back(std::move(held));
     float u0 = src.minX() / t.width(), u1 = src.maxX() / t.width();
     float v0 = src.minY() / t.height(), v1 = src.maxY() / t.height();
-    // Picture rows run top-down; node space runs bottom-up.
-    SDL_Vertex v[4] = {
-        vertex(toScreen(world.apply({0, size.height})), tint, u0, v0),
-        vertex(toScreen(world.apply({size.width, size.height})), tint, u1, v0),
-        vertex(toScreen(world.apply({size.width, 0})), tint, u1, v1),
-        vertex(toScreen(world.apply({0, 0})), tint, u0, v1),
-    };
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(mRenderer, t.sdl(), v, 4, idx, 6);
+    Op& op = geometryOp(t.sdl(), true);
+    int base = int(op.count);
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (int i = 0; i < 4; ++i) mVertices.push_back(vertex(corners[i], tint, uv[i][0], uv[i][1]));
+    for (int i : {0, 1, 2, 0, 2, 3}) mIndices.push_back(base + i);
+    op.count += 4;
+    op.indexCount += 6;
 }
 
 void Renderer::fillRect(Size size, const Affine& world, Color4B color) {
@@ -91,38 +121,45 @@ void Renderer::fillRect(Size size, const Affine& world, Color4B color) {
 
 void Renderer::fillPolygon(const std::vector<Vec2>& points, const Affine& world, Color4B color) {
     if (points.size() < 3 || color.a == 0) return;
-    if (mSigning) {
-        sign("P", 1);
-        sign(points.data(), points.size() * sizeof(Vec2));
-        return sign(world, color);
-    }
-    std::vector<SDL_Vertex> v;
-    v.reserve(points.size());
-    for (auto& p : points) v.push_back(vertex(toScreen(world.apply(p)), color));
-    std::vector<int> idx;
+    std::vector<Vec2> screen;
+    screen.reserve(points.size());
+    for (auto& p : points) screen.push_back(toScreen(world.apply(p)));
+    if (outsideClip(screen.data(), screen.size())) return;
+    sign("P", 1);
+    sign(points.data(), points.size() * sizeof(Vec2));
+    sign(world, color);
+    Op& op = geometryOp(nullptr, points.size() == 4);
+    int base = int(op.count);
+    for (auto& p : screen) mVertices.push_back(vertex(p, color));
     for (size_t i = 1; i + 1 < points.size(); ++i) {
-        idx.push_back(0);
-        idx.push_back(int(i));
-        idx.push_back(int(i + 1));
+        mIndices.push_back(base);
+        mIndices.push_back(base + int(i));
+        mIndices.push_back(base + int(i + 1));
     }
-    SDL_RenderGeometry(mRenderer, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+    op.count += screen.size();
+    op.indexCount += 3 * (points.size() - 2);
 }
 
 void Renderer::drawPolyline(const std::vector<Vec2>& points, bool closed, const Affine& world, Color4B color) {
     if (points.size() < 2 || color.a == 0) return;
-    if (mSigning) {
-        sign(closed ? "C" : "L", 1);
-        sign(points.data(), points.size() * sizeof(Vec2));
-        return sign(world, color);
+    std::vector<Vec2> screen;
+    screen.reserve(points.size() + 1);
+    for (auto& p : points) screen.push_back(toScreen(world.apply(p)));
+    if (outsideClip(screen.data(), screen.size())) return;
+    sign(closed ? "C" : "L", 1);
+    sign(points.data(), points.size() * sizeof(Vec2));
+    sign(world, color);
+    if (closed) screen.push_back(screen.front());
+    Op op;
+    op.kind = Op::Kind::Lines;
+    op.first = mLinePoints.size() / 2;
+    op.count = screen.size();
+    op.color = color;
+    for (auto& p : screen) {
+        mLinePoints.push_back(p.x);
+        mLinePoints.push_back(p.y);
     }
-    std::vector<SDL_FPoint> pts;
-    for (auto& p : points) {
-        Vec2 s = toScreen(world.apply(p));
-        pts.push_back({s.x, s.y});
-    }
-    if (closed) pts.push_back(pts.front());
-    SDL_SetRenderDrawColor(mRenderer, color.r, color.g, color.b, color.a);
-    SDL_RenderDrawLinesF(mRenderer, pts.data(), int(pts.size()));
+    mOps.push_back(op);
 }
 
 void Renderer::pushClip(const Affine& world, Size size) {
@@ -144,21 +181,63 @@ void Renderer::popClip() {
 }
 
 void Renderer::applyClip() {
-    if (mSigning) {
-        Rect clip = mClips.empty() ? Rect(-1, -1, -1, -1) : mClips.back();
-        const float area[4] = {clip.origin.x, clip.origin.y, clip.size.width, clip.size.height};
-        sign("K", 1);
-        return sign(area, sizeof area);
+    Rect clip = mClips.empty() ? Rect(-1, -1, -1, -1) : mClips.back();
+    const float area[4] = {clip.origin.x, clip.origin.y, clip.size.width, clip.size.height};
+    sign("K", 1);
+    sign(area, sizeof area);
+    Op op;
+    op.kind = Op::Kind::Clip;
+    op.clipped = !mClips.empty();
+    if (op.clipped) {
+        const Rect& r = mClips.back();
+        int c[4] = {int(std::floor(r.minX())), int(std::floor(r.minY())), int(std::ceil(r.size.width)),
+                    int(std::ceil(r.size.height))};
+        if (c[2] <= 0 || c[3] <= 0) c[0] = -10, c[1] = -10, c[2] = 1, c[3] = 1;  // nothing may be drawn
+        std::copy(c, c + 4, op.clip);
     }
-    if (mClips.empty()) {
-        SDL_RenderSetClipRect(mRenderer, nullptr);
-        return;
+    // A clip that nothing was drawn under is replaced, and one the same as the clip in force
+    // changes nothing: the calls on either side may then join.
+    if (!mOps.empty() && mOps.back().kind == Op::Kind::Clip) mOps.pop_back();
+    auto inForce = std::find_if(mOps.rbegin(), mOps.rend(), [](const Op& o) { return o.kind == Op::Kind::Clip; });
+    bool same = inForce == mOps.rend()
+                    ? !op.clipped
+                    : inForce->clipped == op.clipped && (!op.clipped || std::equal(op.clip, op.clip + 4, inForce->clip));
+    if (!same) mOps.push_back(op);
+}
+
+// ---- sending the frame
+
+void Renderer::submit() {
+    SDL_RenderSetClipRect(mRenderer, nullptr);
+    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(mRenderer);
+    // Letterbox bars stay black; the design area gets the scene's clear colour.
+    SDL_SetRenderDrawColor(mRenderer, mClear.r, mClear.g, mClear.b, 255);
+    SDL_FRect all{0, 0, mDesign.width, mDesign.height};
+    SDL_RenderFillRectF(mRenderer, &all);
+    mDrawCalls = 2;
+    auto* vertices = reinterpret_cast<const SDL_Vertex*>(mVertices.data());
+    for (const Op& op : mOps) {
+        switch (op.kind) {
+        case Op::Kind::Geometry:
+            SDL_RenderGeometry(mRenderer, op.texture, vertices + op.first, int(op.count), mIndices.data() + op.firstIndex,
+                               int(op.indexCount));
+            ++mDrawCalls;
+            break;
+        case Op::Kind::Lines:
+            SDL_SetRenderDrawColor(mRenderer, op.color.r, op.color.g, op.color.b, op.color.a);
+            SDL_RenderDrawLinesF(mRenderer, reinterpret_cast<const SDL_FPoint*>(mLinePoints.data()) + op.first,
+                                 int(op.count));
+            ++mDrawCalls;
+            break;
+        case Op::Kind::Clip: {
+            SDL_Rect c{op.clip[0], op.clip[1], op.clip[2], op.clip[3]};
+            SDL_RenderSetClipRect(mRenderer, op.clipped ? &c : nullptr);
+            break;
+        }
+        }
     }
-    const Rect& r = mClips.back();
-    SDL_Rect c{int(std::floor(r.minX())), int(std::floor(r.minY())), int(std::ceil(r.size.width)),
-               int(std::ceil(r.size.height))};
-    if (c.w <= 0 || c.h <= 0) c = SDL_Rect{-10, -10, 1, 1};  // nothing may be drawn
-    SDL_RenderSetClipRect(mRenderer, &c);
+    mHeld.clear();
 }
 
 void Renderer::present() { SDL_RenderPresent(mRenderer); }

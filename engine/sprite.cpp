@@ -1,6 +1,7 @@
 #include "engine/sprite.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/plist.hpp"
 #include "engine/file_utils.hpp"
@@ -25,8 +26,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     TexturePtr sheetTexture;
     if (parsed.value.has("texture")) sheetTexture = TextureCache::get().load(parsed.value["texture"].asString());
     for (const auto& [name, r] : parsed.value["frames"].asMap()) {
+        if (r.has("file")) {
+            if (auto f = pictureFrame(r["file"].asString())) mFrames[name] = f;
+            continue;
+        }
         auto f = std::make_shared<SpriteFrame>();
-        f->texture = r.has("file") ? TextureCache::get().load(r["file"].asString()) : sheetTexture;
+        f->texture = sheetTexture;
         if (!f->texture) continue;
         if (r.has("w")) {
             f->rect = Rect(r["x"].asFloat(), r["y"].asFloat(), r["w"].asFloat(), r["h"].asFloat());
@@ -39,6 +44,29 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     return true;
 }
 
+namespace {
+constexpr int kLargestPacked = 256;  // pixels high: a taller picture is a texture of its own
+}
+
+SpriteFramePtr SpriteFrameCache::pictureFrame(const std::string& file) {
+    if (auto it = mPictureFrames.find(file); it != mPictureFrames.end()) return it->second;
+    auto f = std::make_shared<SpriteFrame>();
+    std::string path = FileUtils::get().fullPathFor(file);
+    SDL_Surface* s = path.empty() ? nullptr : IMG_Load(path.c_str());
+    auto place = s && s->h <= kLargestPacked ? mPictures.add(s) : std::nullopt;
+    if (place) {
+        f->texture = mPictures.page(place->page);
+        f->rect = place->rect;
+    } else {
+        f->texture = TextureCache::get().load(file);  // says why when it cannot
+        if (f->texture) f->rect = Rect(0, 0, float(f->texture->width()), float(f->texture->height()));
+    }
+    if (s) SDL_FreeSurface(s);
+    if (!f->texture) return nullptr;
+    mPictureFrames[file] = f;
+    return f;
+}
+
 SpriteFramePtr SpriteFrameCache::find(const std::string& name) const {
     auto it = mFrames.find(name);
     return it == mFrames.end() ? nullptr : it->second;
@@ -46,6 +74,8 @@ SpriteFramePtr SpriteFrameCache::find(const std::string& name) const {
 
 void SpriteFrameCache::clear() {
     mFrames.clear();
+    mPictureFrames.clear();
+    mPictures.clear();
     mSheets.clear();
     mMissing.clear();
 }

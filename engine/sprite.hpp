@@ -29,6 +29,12 @@ public:
     void clear();
 
 private:
+    // A picture file of a sheet: small ones share the pages of one atlas, so that the sprites of
+    // a screen draw in few calls; a big one (a background) is a texture of its own.
+    SpriteFramePtr pictureFrame(const std::string& file);
+
+    TextureAtlas mPictures{1024, 1024};
+    std::map<std::string, SpriteFramePtr> mPictureFrames;  // by file
     std::map<std::string, SpriteFramePtr> mFrames;
     std::map<std::string, bool> mSheets;
     std::set<std::string> mMissing;

@@ -25,6 +25,7 @@ public:
     // The part shown, in the bar's own space (0,0)-(content size).
     Rect visibleRect() const;
     void draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) override;
+    bool drawsInsideBox() const override { return false; }
 
 private:
     SpritePtr mSprite;

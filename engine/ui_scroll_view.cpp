@@ -27,6 +27,7 @@ ScrollView::ScrollView() {
     setTouchEnabled(true);
     setClippingEnabled(true);
     mInner = Node::create();
+    mInner->setSkippingHiddenChildren(true);  // of a long list only a screenful shows
     Node::addChild(mInner);
     mScrollBar = LayerColor::create({128, 128, 128, 160}, {kBarWidth, 0});
     mScrollBar->setVisible(false);

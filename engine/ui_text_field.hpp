@@ -113,6 +113,7 @@ public:
     static void showPlaces();
 
     void draw(Renderer& r, const Affine& world, uint8_t opacity, Color3B color) override;
+    bool drawsInsideBox() const override { return false; }
     void onExit() override;
 
 protected:

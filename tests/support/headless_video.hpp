@@ -62,6 +62,7 @@ public:
     std::vector<uint32_t> draw(eng::Node& root, eng::Color3B clear = eng::Color3B::white()) {
         mRenderer->begin(clear);
         root.visit(*mRenderer, eng::Affine{}, 255, eng::Color3B::white());
+        mRenderer->submit();
         return pixels();
     }
 
