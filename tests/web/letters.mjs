@@ -123,8 +123,8 @@ async function main() {
     if (emojiParts.length !== 1) fail('the emoji typed fetched ' + JSON.stringify(emojiParts) + ', not the one part that has it');
     const web = await atRest(page);
 
-    // The box held "炎" when it opened: the name typed follows it.
-    const [want, got] = [await cutBox(page, desktopPicture(dir, '炎' + name)), await cutBox(page, web)];
+    // The box opened on the default name, selected: the name typed takes its place.
+    const [want, got] = [await cutBox(page, desktopPicture(dir, name)), await cutBox(page, web)];
     fs.mkdirSync(path.join(dir, 'a'));
     fs.mkdirSync(path.join(dir, 'b'));
     fs.writeFileSync(path.join(dir, 'a/box.png'), Buffer.from(want, 'base64'));
