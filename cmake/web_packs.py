@@ -22,8 +22,9 @@ import sys
 
 LIMIT = 1536 * 1024  # a cut download loses little; few enough requests
 
-# What the splash and the loading screen read, by their path in the game's file system.
-FIRST = ['/res/settings.plist', '/res/loading.plist', '/res/LoadingScene.csb',
+# What the splash and the loading screen read, by their path in the game's file system: the story
+# and the game's words of every edition among them, since the language is chosen before the splash.
+FIRST = ['/res/settings.plist', '/res/*/settings.plist', '/res/texts/*', '/res/loading.plist', '/res/LoadingScene.csb',
          '/assets/res/splash_h1136.png', '/assets/res/loading/*']
 # The start's files in the order the game reads them after the loading screen: the opening first.
 START_ORDER = ['/fonts/faces.txt', '/fonts/regular.otf', '/fonts/bold.otf', '/res/*.fnt', '/res/OpScene.csb',

@@ -58,28 +58,6 @@ LineResult wheel(const ScriptLine& l, std::string& m) {
     return LineResult::Ok;
 }
 
-// Whether a label shown under node (itself and every node above it visible) holds the words.
-bool wordsShown(const eng::Node& node, const std::string& words) {
-    if (!node.isVisible()) return false;
-    if (auto* label = dynamic_cast<const eng::Label*>(&node); label && label->getString().find(words) != std::string::npos)
-        return true;
-    for (auto& child : node.getChildren())
-        if (wordsShown(*child, words)) return true;
-    return false;
-}
-
-// expect-words TEXT / expect-no-words TEXT: what the player reads on the screen.
-LineResult expectWords(const ScriptLine& l, std::string& m, bool wanted) {
-    if (l.rest.empty()) {
-        m = wanted ? "usage: expect-words TEXT" : "usage: expect-no-words TEXT";
-        return LineResult::Error;
-    }
-    auto scene = eng::Director::get().getRunningScene();
-    if ((scene && wordsShown(*scene, l.rest)) == wanted) return LineResult::Ok;
-    m = wanted ? "no label on the screen shows \"" + l.rest + "\"" : "a label on the screen shows \"" + l.rest + "\"";
-    return LineResult::Failed;
-}
-
 LineResult expectScale(ScriptRunner& runner, const ScriptLine& l, std::string& m) {
     std::vector<double> v;
     if (l.words.size() != 2 || !numbers(l.words, 1, 1, v)) {
@@ -120,8 +98,6 @@ void addScreenCommands(ScriptRunner& runner) {
     runner.addCommand("wheel", [](const ScriptLine& l, std::string& m) { return wheel(l, m); });
     runner.addCommand("expect-scale", [r](const ScriptLine& l, std::string& m) { return expectScale(*r, l, m); });
     runner.addCommand("expect-host", [](const ScriptLine& l, std::string& m) { return expectHost(l, m); });
-    runner.addCommand("expect-words", [](const ScriptLine& l, std::string& m) { return expectWords(l, m, true); });
-    runner.addCommand("expect-no-words", [](const ScriptLine& l, std::string& m) { return expectWords(l, m, false); });
 }
 
 }  // namespace app

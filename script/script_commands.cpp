@@ -197,15 +197,18 @@ void ScriptRunner::registerBuiltins() {
             return LineResult::Failed;
         });
     }
-    addCommand("expect-text", [](const ScriptLine& l, std::string& m) {
-        if (l.rest.empty()) {
-            m = "usage: expect-text TEXT";
-            return LineResult::Error;
-        }
-        if (showsText(eng::Director::get().getRunningScene().get(), l.rest)) return LineResult::Ok;
-        m = "no text on the screen holds \"" + l.rest + "\"";
-        return LineResult::Failed;
-    });
+    // What the player reads: a label or a button's title shown on the screen holds the words (none does).
+    for (bool wanted : {true, false}) {
+        addCommand(wanted ? "expect-words" : "expect-no-words", [wanted](const ScriptLine& l, std::string& m) {
+            if (l.rest.empty()) {
+                m = wanted ? "usage: expect-words TEXT" : "usage: expect-no-words TEXT";
+                return LineResult::Error;
+            }
+            if (showsText(eng::Director::get().getRunningScene().get(), l.rest) == wanted) return LineResult::Ok;
+            m = (wanted ? "no text on the screen holds \"" : "a text on the screen holds \"") + l.rest + "\"";
+            return LineResult::Failed;
+        });
+    }
     registerStoreCommands();
 }
 

@@ -53,9 +53,9 @@ std::pair<int, int> textInk(const fs::path& png, int top, int bottom, int left, 
 TEST(EnglishText, TalkListPreviewsFillTheRowAndEndAfterAWord) {
     ShotFolder shots;
     auto r = tmtest::playScript("expect-screen 9\n"
-                                "expect-text Hit it... right. Actually, I've been waiting...\n"
-                                "expect-text Thanks for the follow! I'm Jen Cheng,...\n"
-                                "expect-text Roast them all back!! Okay!!...\n"
+                                "expect-words Hit it... right. Actually, I've been waiting...\n"
+                                "expect-words Thanks for the follow! I'm Jen Cheng,...\n"
+                                "expect-words Roast them all back!! Okay!!...\n"
                                 "shot " + (shots.dir / "talk.png").string() + "\n",
                                 "--lang en --at flaming2");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -72,7 +72,7 @@ TEST(EnglishText, TalkListPreviewsFillTheRowAndEndAfterAWord) {
 TEST(EnglishText, PostLinesEndShortOfTheScreensEdge) {
     ShotFolder shots;
     auto r = tmtest::playScript("tap-icon chara=4\nwait 0.6\nexpect-screen 8\n"
-                                "expect-text This week's lesson: true winners don't skip sleep.\n"
+                                "expect-words This week's lesson: true winners don't skip sleep.\n"
                                 "shot " + (shots.dir / "home.png").string() + "\n",
                                 "--lang en --at flaming1");
     ASSERT_EQ(r.status, 0) << r.output;
