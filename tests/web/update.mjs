@@ -31,7 +31,10 @@ function builds(game) {
   const files = cachedFiles(path.join(game, 'sw.js'));
   const top = fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-update-'));
   const first = path.join(top, 'first'), next = path.join(top, 'next');
-  for (const name of [...files, 'sw.js']) {
+  // The host holds the whole build: the worker's files and the packs fetched only on need.
+  const manifest = JSON.parse(fs.readFileSync(path.join(game, 'files.json'), 'utf8'));
+  const served = new Set([...files, ...manifest.files.map((f) => f.name), 'files.json', 'sw.js']);
+  for (const name of served) {
     fs.mkdirSync(path.dirname(path.join(first, name)), {recursive: true});
     fs.copyFileSync(path.join(game, name), path.join(first, name));
   }
