@@ -71,23 +71,20 @@ export function chromiumPath() {
 }
 
 // Without the background networking flags Chromium reaches for hosts a closed network refuses.
-// Each browser has a profile of its own (about 60 MB once the game is cached in it), removed
-// when the browser goes; one given as `profile` is the caller's, kept for the next browser.
-export async function launchChromium({profile: kept = null} = {}) {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--mute-audio', '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root otherwise
-  // A busy two-core machine may take long to start it: the waits are generous, never judged.
-  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-chromium-'));
-  // Once the browser has ended; a profile that cannot be removed is left, never a failure.
+// Each browser has a profile of its own (about 60 MB once the game is cached in it).
+// A browser launched with `options` on a profile of its own, removed once the browser has ended
+// (a profile that cannot be removed is left, never a failure); one given as `kept` is the
+// caller's, kept for the next browser.
+async function launchWithProfile(prefix, kept, options) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   const remove = () => {
     if (kept) return;
     try { fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100}); } catch { /* left */ }
   };
   let browser;
   try {
-    browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true, args, timeout: 180000,
-                                      protocolTimeout: 600000, userDataDir: profile});
+    browser = await puppeteer.launch({...options, headless: true, timeout: 180000, protocolTimeout: 600000,
+                                      userDataDir: profile});
   } catch (e) {
     remove();
     throw e;
@@ -97,6 +94,14 @@ export async function launchChromium({profile: kept = null} = {}) {
     try { await close(); } finally { remove(); }
   };
   return browser;
+}
+
+export async function launchChromium({profile: kept = null} = {}) {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--mute-audio', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root otherwise
+  // A busy two-core machine may take long to start it: the waits are generous, never judged.
+  return launchWithProfile('tmitter-chromium-', kept, {executablePath: chromiumPath(), args});
 }
 
 export function firefoxPath() {
@@ -109,24 +114,9 @@ export function firefoxPath() {
 // Firefox ESR, headless, driven over WebDriver BiDi, with a profile of its own as Chromium has.
 // The page may sound without a touch, as Chromium is told.
 export async function launchFirefox() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tmitter-firefox-'));
-  const remove = () => {
-    try { fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100}); } catch { /* left */ }
-  };
-  let browser;
-  try {
-    browser = await puppeteer.launch({browser: 'firefox', executablePath: firefoxPath(), headless: true, timeout: 180000,
-                                      protocolTimeout: 600000, userDataDir: profile,
-                                      extraPrefsFirefox: {'media.autoplay.default': 0, 'media.volume_scale': '0.0'}});
-  } catch (e) {
-    remove();
-    throw e;
-  }
-  const close = browser.close.bind(browser);
-  browser.close = async () => {
-    try { await close(); } finally { remove(); }
-  };
-  return browser;
+  return launchWithProfile('tmitter-firefox-', null, {
+    browser: 'firefox', executablePath: firefoxPath(),
+    extraPrefsFirefox: {'media.autoplay.default': 0, 'media.volume_scale': '0.0'}});
 }
 
 // The browser a test names: chromium (the default) or firefox.
